@@ -1,0 +1,31 @@
+#include "doc/entity.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace plandrix::doc {
+
+std::string Lineweight::display_name() const {
+    if (std::holds_alternative<ByLayer>(value)) return "ByLayer";
+    if (std::holds_alternative<ByBlock>(value)) return "ByBlock";
+    if (std::holds_alternative<Default>(value)) return "Default";
+    unsigned n = std::get<Mm100>(value).value;
+    return fmt::format("{}.{:02} mm", n / 100, n % 100);
+}
+
+std::string Transparency::display_name() const {
+    if (std::holds_alternative<ByLayer>(value)) return "ByLayer";
+    if (std::holds_alternative<ByBlock>(value)) return "ByBlock";
+    return std::to_string(std::get<Percent>(value).value);
+}
+
+double AnnoScale::factor() const {
+    if (!(paper_units > 0.0) || !(drawing_units > 0.0) || !std::isfinite(paper_units) ||
+        !std::isfinite(drawing_units))
+        return 1.0;
+    double f = drawing_units / paper_units;
+    return (f > 0.0 && std::isfinite(f)) ? f : 1.0;
+}
+
+}  // namespace plandrix::doc
