@@ -5,6 +5,8 @@
 
 #include <variant>
 
+#include "geom/records.hpp"
+
 namespace plandrix::doc {
 
 struct Line { friend bool operator==(const Line&, const Line&) = default; };
@@ -14,7 +16,7 @@ struct Arc { friend bool operator==(const Arc&, const Arc&) = default; };
 struct Ellipse { friend bool operator==(const Ellipse&, const Ellipse&) = default; };
 struct LwPolyline { friend bool operator==(const LwPolyline&, const LwPolyline&) = default; };
 struct Polyline3d { friend bool operator==(const Polyline3d&, const Polyline3d&) = default; };
-struct Spline { friend bool operator==(const Spline&, const Spline&) = default; };
+using geom::Spline;  // the kernel works on this record directly
 struct Helix { friend bool operator==(const Helix&, const Helix&) = default; };
 struct RayLine { friend bool operator==(const RayLine&, const RayLine&) = default; };
 struct Ray : RayLine { friend bool operator==(const Ray&, const Ray&) = default; };
