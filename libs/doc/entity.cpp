@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "doc/text.hpp"
+
 namespace plandrix::doc {
 
 std::string Lineweight::display_name() const {
@@ -17,7 +19,7 @@ std::string Lineweight::display_name() const {
 std::string Transparency::display_name() const {
     if (std::holds_alternative<ByLayer>(value)) return "ByLayer";
     if (std::holds_alternative<ByBlock>(value)) return "ByBlock";
-    return std::to_string(std::get<Percent>(value).value);
+    return fmt::format("{}", unsigned{std::get<Percent>(value).value});
 }
 
 double AnnoScale::factor() const {
@@ -26,6 +28,15 @@ double AnnoScale::factor() const {
         return 1.0;
     double f = drawing_units / paper_units;
     return (f > 0.0 && std::isfinite(f)) ? f : 1.0;
+}
+
+bool Unknown::is_ole2frame() const {
+    return dxf_type.size() == 9 && text::iequals(dxf_type, "OLE2FRAME");
+}
+
+std::string EntityKind::dxf_type_name() const {
+    if (const auto* u = std::get_if<Unknown>(this)) return u->dxf_type;
+    return std::string(kEntityKinds[index()].dxf_type);
 }
 
 }  // namespace plandrix::doc

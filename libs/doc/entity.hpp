@@ -2,87 +2,66 @@
 
 // The entity record: handle, common properties and the geometry of its kind.
 
-#include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/color.hpp"
+#include "doc/entity_kinds.hpp"
+#include "doc/entity_values.hpp"
 #include "doc/handle.hpp"
 #include "doc/vec.hpp"
-#include "doc/entity_kinds.hpp"
 
 namespace plandrix::doc {
 
-// One DXF group kept as read: its code and its value text.
-struct RawTag {
-    std::int32_t code = 0;
-    std::string value;
-    friend bool operator==(const RawTag&, const RawTag&) = default;
-};
-
-struct Lineweight {
-    struct ByLayer { friend constexpr bool operator==(ByLayer, ByLayer) = default; };
-    struct ByBlock { friend constexpr bool operator==(ByBlock, ByBlock) = default; };
-    struct Default { friend constexpr bool operator==(Default, Default) = default; };
-    struct Mm100 {
-        std::uint16_t value = 0;
-        friend constexpr bool operator==(Mm100, Mm100) = default;
-    };
-    std::variant<ByLayer, ByBlock, Default, Mm100> value = ByLayer{};
-
-    friend bool operator==(const Lineweight&, const Lineweight&) = default;
-    std::string display_name() const;
-};
-
-struct Transparency {
-    struct ByLayer { friend constexpr bool operator==(ByLayer, ByLayer) = default; };
-    struct ByBlock { friend constexpr bool operator==(ByBlock, ByBlock) = default; };
-    struct Percent {
-        std::uint8_t value = 0;
-        friend constexpr bool operator==(Percent, Percent) = default;
-    };
-    std::variant<ByLayer, ByBlock, Percent> value = ByLayer{};
-
-    friend bool operator==(const Transparency&, const Transparency&) = default;
-    std::string display_name() const;
-};
-
-struct AnnoScale {
-    std::string name;
-    double paper_units = 1.0;
-    double drawing_units = 1.0;
-    friend bool operator==(const AnnoScale&, const AnnoScale&) = default;
-    // drawing_units / paper_units, 1 when either or the quotient is not
-    // positive and finite.
-    double factor() const;
-};
-
+// The properties every entity has. A default-made `Common` holds the
+// defaults of a new entity.
 struct Common {
     std::string layer = "0";
-    Color color;
+    Color color;  // ByLayer
     std::string linetype = "ByLayer";
-    Lineweight lineweight;
-    double ltscale = 1.0;
-    Transparency transparency;
+    Lineweight lineweight;  // ByLayer
+    double ltscale = 1.0;   // multiplied with the drawing's
+    Transparency transparency;  // ByLayer
     bool visible = true;
-    double thickness = 0.0;
+    double thickness = 0.0;  // along the extrusion direction
     Vec3 extrusion{0.0, 0.0, 1.0};
     std::string plot_style = "ByLayer";
+    // Only Text, MText, Insert, Dimension, MLeader and Hatch are annotative;
+    // the list has no effect on other kinds.
     std::vector<AnnoScale> anno_scales;
+    // From the first group of code 1000 or above to the end, in file order;
+    // each application's groups start with its 1001 group.
     std::vector<RawTag> xdata;
 
     friend bool operator==(const Common&, const Common&) = default;
+
+    // {layer, color, linetype, lineweight, ltscale, transparency, visible,
+    // thickness, extrusion, plotStyle, annoScales, xdata}; the last two only
+    // when not empty.
+    nlohmann::json serialize() const;
+
+    // True when the extended data marks the entity as oriented to the layout:
+    // in the first application group named "AcadAnnoPO" (any case), the first
+    // 1070 group, met before the next application starts, holds a non-zero
+    // integer. Texts so marked are measured unrotated.
+    bool matches_layout_orientation() const;
 };
 
+// One drawing object. A plain value: a copy shares nothing with the
+// original. Stores hold records as Shared<Entity> and change them through
+// make_mut, so other holders keep seeing the record as it was.
 struct Entity {
     Handle handle;
     Common common;
     EntityKind kind;
 
     friend bool operator==(const Entity&, const Entity&) = default;
+
+    // Turning on gives an annotative kind without scales the first scale
+    // `scale`; turning off clears the list (defined with the scale lists).
+    void set_annotative(bool on, const AnnoScale& scale);
 };
 
 }  // namespace plandrix::doc

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 namespace plandrix::doc::text {
 
 namespace {
@@ -43,6 +46,8 @@ std::size_t start_before(std::string_view s, std::size_t end) {
 }
 
 }  // namespace
+
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& out) { return decode_at(s, i, out); }
 
 std::string_view trim(std::string_view s) {
     std::size_t begin = 0;
@@ -163,6 +168,45 @@ std::string format_f64(double v) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec;
     return std::string(buf, end);
+}
+
+std::string format_f64_fixed(double v) {
+    if (!std::isfinite(v)) return format_f64(v);
+    // Room for the 309 integer digits of the largest double and the 324
+    // decimals of the smallest subnormal, with sign and point.
+    char buf[512];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    (void)ec;
+    return std::string(buf, end);
+}
+
+std::size_t char_count(std::string_view s) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++count) {
+        char32_t c = 0;
+        std::size_t n = decode_at(s, i, c);
+        i += n == 0 ? 1 : n;
+    }
+    return count;
+}
+
+std::string_view first_chars(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < s.size() && count < n; ++count) {
+        char32_t c = 0;
+        std::size_t len = decode_at(s, i, c);
+        i += len == 0 ? 1 : len;
+    }
+    return s.substr(0, i);
+}
+
+std::string unicode_lower(std::string_view s) {
+    if (s.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) return ascii_lower(s);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
 }
 
 }  // namespace plandrix::doc::text

@@ -54,6 +54,16 @@ TEST(Text, FormatRealIsShortestRoundTrip) {
         EXPECT_EQ(*text::parse_f64(text::format_f64(v)), v);
 }
 
+TEST(Text, FormatRealFixedHasNoExponent) {
+    EXPECT_EQ(text::format_f64_fixed(2.0), "2");
+    EXPECT_EQ(text::format_f64_fixed(-0.5), "-0.5");
+    EXPECT_EQ(text::format_f64_fixed(1e21), "1000000000000000000000");
+    EXPECT_EQ(text::format_f64_fixed(1.5e-7), "0.00000015");
+    EXPECT_EQ(text::format_f64_fixed(std::numeric_limits<double>::infinity()), "inf");
+    for (double v : {0.1 + 0.2, 1e-300, 1.7976931348623157e308, -4.9e-324, 123456789.123})
+        EXPECT_EQ(*text::parse_f64(text::format_f64_fixed(v)), v);
+}
+
 TEST(Handle, ParseHex) {
     struct Case { const char* in; std::optional<std::uint64_t> out; };
     const Case cases[] = {

@@ -30,7 +30,19 @@ struct Vec3 {
 
     friend constexpr bool operator==(const Vec3&, const Vec3&) = default;
     constexpr Vec2 xy() const { return {x, y}; }
+    constexpr Vec3 operator*(double k) const { return {x * k, y * k, z * k}; }
+    constexpr Vec3 cross(Vec3 o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    // Overflow-safe: hypot of hypot(x, y) and z.
+    double length() const { return std::hypot(std::hypot(x, y), z); }
     bool is_finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 };
+
+// Midpoint that cannot overflow: per coordinate (u + v) / 2 while both values
+// are at most half the largest double in magnitude, else u / 2 + v / 2.
+inline double midpoint(double u, double v) {
+    constexpr double kHalfMax = 8.988465674311579e307;
+    return std::abs(u) <= kHalfMax && std::abs(v) <= kHalfMax ? (u + v) / 2.0 : u / 2.0 + v / 2.0;
+}
+inline Vec2 midpoint(Vec2 p, Vec2 q) { return {midpoint(p.x, q.x), midpoint(p.y, q.y)}; }
 
 }  // namespace plandrix::geom

@@ -1,0 +1,187 @@
+// Speed of the entity store: building a space of line entities, finding an
+// entity by handle, copying the store (what an undo snapshot or a document
+// copy costs) and the first write after a copy.
+//
+// Every case runs at 10,000 and 1,000,000 entities. A copy should cost one
+// pointer per group (about one per 1024 entities) plus the 64 shards, far
+// below building; the first write after a copy should copy one group and at
+// most one shard, which the counters groups_copied, shards_copied and
+// records_copied report.
+//
+// New cases (a whole document copy, say) register with `store_sizes` and can
+// take their stores from `prebuilt_store`.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "doc/store.hpp"
+
+namespace {
+
+using plandrix::doc::Entity;
+using plandrix::doc::Handle;
+using plandrix::doc::Line;
+using plandrix::doc::Store;
+
+Entity line_entity(std::uint64_t h) {
+    Entity e;
+    e.handle = Handle{h};
+    const double x = static_cast<double>(h);
+    e.kind = Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}};
+    return e;
+}
+
+// Handles 1 … n, appended in that order.
+Store build_store(std::uint64_t n) {
+    Store s;
+    for (std::uint64_t h = 1; h <= n; ++h) s.insert(line_entity(h));
+    return s;
+}
+
+// One store per size, built once and shared by the cases that only read it
+// or copy it.
+const Store& prebuilt_store(std::uint64_t n) {
+    static std::map<std::uint64_t, Store> stores;
+    auto it = stores.find(n);
+    if (it == stores.end()) it = stores.emplace(n, build_store(n)).first;
+    return it->second;
+}
+
+void store_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+}
+
+// Pseudo-random handles in 1 … n (xorshift), so lookups do not walk the
+// drawing order.
+std::vector<Handle> random_handles(std::uint64_t n, std::size_t count) {
+    std::vector<Handle> out;
+    out.reserve(count);
+    std::uint64_t x = 0x2545F4914F6CDD1Dull;
+    for (std::size_t i = 0; i < count; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        out.push_back(Handle{1 + x % n});
+    }
+    return out;
+}
+
+// How many groups, shards and entity records of `after` `before` does not
+// hold too: what a write copied or made anew.
+void count_copied(benchmark::State& state, const Store& before, const Store& after) {
+    std::set<const void*> groups, shards, records;
+    for (const auto& g : before.groups()) {
+        groups.insert(g.get());
+        for (const auto& r : g->entities) records.insert(r.get());
+    }
+    for (const auto& s : before.shards()) shards.insert(s.get());
+    double g_new = 0, s_new = 0, r_new = 0;
+    for (const auto& g : after.groups()) {
+        g_new += groups.count(g.get()) == 0;
+        for (const auto& r : g->entities) r_new += records.count(r.get()) == 0;
+    }
+    for (const auto& s : after.shards()) s_new += shards.count(s.get()) == 0;
+    state.counters["groups_copied"] = g_new;
+    state.counters["shards_copied"] = s_new;
+    state.counters["records_copied"] = r_new;
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void BM_StoreBuild(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    for (auto _ : state) {
+        Store s = build_store(n);
+        benchmark::DoNotOptimize(s.len());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StoreBuild)->Apply(store_sizes);
+
+// ---------------------------------------------------------------------------
+// Lookup by handle
+
+void BM_StoreGet(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    const Store& s = prebuilt_store(n);
+    const std::vector<Handle> handles = random_handles(n, 4096);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.get(handles[i]));
+        i = (i + 1) % handles.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreGet)->Apply(store_sizes)->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------------------
+// Copying
+
+void BM_StoreCopy(benchmark::State& state) {
+    const Store& s = prebuilt_store(static_cast<std::uint64_t>(state.range(0)));
+    for (auto _ : state) {
+        Store copy = s;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.counters["groups"] = static_cast<double>(s.groups().size());
+}
+BENCHMARK(BM_StoreCopy)->Apply(store_sizes);
+
+// ---------------------------------------------------------------------------
+// First write after a copy
+
+// Times `write` on fresh copies of the prebuilt store; the copies are made
+// and released outside the timed region, in batches.
+template <class Write>
+void first_write_after_copy(benchmark::State& state, Write write) {
+    const Store& base = prebuilt_store(static_cast<std::uint64_t>(state.range(0)));
+    constexpr std::size_t kBatch = 64;
+    std::vector<Store> copies;
+    copies.reserve(kBatch);
+    std::size_t next = kBatch;
+    for (auto _ : state) {
+        if (next == kBatch) {
+            state.PauseTiming();
+            copies.clear();
+            for (std::size_t k = 0; k < kBatch; ++k) copies.push_back(base);
+            next = 0;
+            state.ResumeTiming();
+        }
+        write(copies[next++]);
+    }
+    Store probe = base;
+    write(probe);
+    count_copied(state, base, probe);
+}
+
+// Changes one entity where it stands: one group and one entity copied.
+void BM_StoreFirstUpdateAfterCopy(benchmark::State& state) {
+    const Handle h{static_cast<std::uint64_t>(state.range(0)) / 2};
+    first_write_after_copy(state, [h](Store& s) {
+        s.update(h, [](Entity& e) { e.common.layer = "Changed"; });
+    });
+}
+BENCHMARK(BM_StoreFirstUpdateAfterCopy)->Apply(store_sizes);
+
+// Removes one entity: one group and one index shard copied.
+void BM_StoreFirstRemoveAfterCopy(benchmark::State& state) {
+    const Handle h{static_cast<std::uint64_t>(state.range(0)) / 2};
+    first_write_after_copy(state, [h](Store& s) { benchmark::DoNotOptimize(s.remove(h)); });
+}
+BENCHMARK(BM_StoreFirstRemoveAfterCopy)->Apply(store_sizes);
+
+// Appends a new entity: the last group and one index shard copied.
+void BM_StoreFirstInsertAfterCopy(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    first_write_after_copy(state, [n](Store& s) { s.insert(line_entity(n + 1)); });
+}
+BENCHMARK(BM_StoreFirstInsertAfterCopy)->Apply(store_sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

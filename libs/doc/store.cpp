@@ -1,0 +1,340 @@
+#include "doc/store.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <utility>
+
+namespace plandrix::doc {
+
+namespace {
+
+constexpr std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash-1-3 of one 64-bit word (eight message bytes, little-endian).
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::uint64_t m) {
+    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull;
+    std::uint64_t v1 = k1 ^ 0x646f72616e646f6dull;
+    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull;
+    std::uint64_t v3 = k1 ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+        v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+        v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+        v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+    };
+    v3 ^= m;
+    round();
+    v0 ^= m;
+    const std::uint64_t last = std::uint64_t{8} << 56;  // message length, no tail bytes
+    v3 ^= last;
+    round();
+    v0 ^= last;
+    v2 ^= 0xff;
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+}  // namespace
+
+ShardHasher ShardHasher::random() {
+    // One generator per thread, seeded once from the system's entropy, so that
+    // making the 64 shards of a store does not ask the system 128 times.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    ShardHasher h;
+    h.k0 = generator();
+    h.k1 = generator();
+    return h;
+}
+
+std::size_t ShardHasher::operator()(Handle h) const noexcept {
+    return static_cast<std::size_t>(siphash13(k0, k1, h.value));
+}
+
+std::optional<std::size_t> IndexShard::slot_of(Handle h) const {
+    if (size_ == 0) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    // The table is never full, so the probe meets an empty slot in the end.
+    for (std::size_t i = home(h);; i = (i + 1) & mask) {
+        if (!slots_[i].full) return std::nullopt;
+        if (slots_[i].key == h) return i;
+    }
+}
+
+std::optional<GroupId> IndexShard::find(Handle h) const {
+    auto i = slot_of(h);
+    if (!i) return std::nullopt;
+    return slots_[*i].group;
+}
+
+void IndexShard::grow() {
+    const std::size_t capacity = std::max<std::size_t>(16, slots_.size() * 2);
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (!s.full) continue;
+        std::size_t i = home(s.key);
+        while (slots_[i].full) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void IndexShard::insert_or_assign(Handle h, GroupId group) {
+    // At most three quarters full, so probes stay short.
+    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(h);
+    while (slots_[i].full && slots_[i].key != h) i = (i + 1) & mask;
+    if (!slots_[i].full) {
+        slots_[i].key = h;
+        slots_[i].full = true;
+        ++size_;
+    }
+    slots_[i].group = group;
+}
+
+bool IndexShard::erase(Handle h) {
+    auto found = slot_of(h);
+    if (!found) return false;
+    const std::size_t mask = slots_.size() - 1;
+    // Close the gap: each later entry of the run moves into the hole when its
+    // home position does not lie cyclically after the hole, so that every
+    // entry stays reachable from its home without tombstones.
+    std::size_t hole = *found;
+    for (std::size_t j = (hole + 1) & mask; slots_[j].full; j = (j + 1) & mask) {
+        const std::size_t k = home(slots_[j].key);
+        const bool reachable_without_hole =
+            hole < j ? (hole < k && k <= j) : (hole < k || k <= j);
+        if (reachable_without_hole) continue;
+        slots_[hole] = slots_[j];
+        hole = j;
+    }
+    slots_[hole].full = false;
+    --size_;
+    return true;
+}
+
+Store::Store() {
+    for (auto& shard : shards_) shard = make_shared_record<IndexShard>(ShardHasher::random());
+}
+
+std::optional<std::size_t> Store::group_position(GroupId id) const {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (groups_[i]->id == id) return i;
+    }
+    return std::nullopt;
+}
+
+// An index entry whose group or record cannot be found counts as absent.
+std::optional<Store::Location> Store::locate(Handle h) const {
+    const IndexShard& shard = *shards_[shard_of(h)];
+    if (shard.empty()) return std::nullopt;
+    auto id = shard.find(h);
+    if (!id) return std::nullopt;
+    auto group = group_position(*id);
+    if (!group) return std::nullopt;
+    const auto& records = groups_[*group]->entities;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i]->handle == h) return Location{*group, i};
+    }
+    return std::nullopt;
+}
+
+const Shared<Entity>* Store::get(Handle h) const {
+    auto at = locate(h);
+    if (!at) return nullptr;
+    return &groups_[at->group]->entities[at->record];
+}
+
+bool Store::contains(Handle h) const { return shards_[shard_of(h)]->contains(h); }
+
+Shared<Entity>* Store::slot_for_write(Handle h) {
+    auto at = locate(h);
+    if (!at) return nullptr;
+    return &make_mut(groups_[at->group]).entities[at->record];
+}
+
+Entity* Store::entity_for_update(Handle h) {
+    Shared<Entity>* slot = slot_for_write(h);
+    if (slot == nullptr) return nullptr;
+    return &make_mut(*slot);
+}
+
+Shared<EntityGroup> Store::new_group() {
+    auto group = std::make_shared<EntityGroup>();
+    group->id = next_group_id_++;
+    group->entities.reserve(kNewGroupCapacity);
+    return group;
+}
+
+void Store::set_index(Handle h, std::optional<GroupId> group) {
+    IndexShard& shard = make_mut(shards_[shard_of(h)]);
+    if (group) {
+        shard.insert_or_assign(h, *group);
+    } else {
+        shard.erase(h);
+    }
+}
+
+void Store::insert_at(EntityGroup& group, std::size_t pos, Shared<Entity> record) {
+    pos = std::min(pos, group.entities.size());
+    group.entities.insert(group.entities.begin() + static_cast<std::ptrdiff_t>(pos),
+                          std::move(record));
+}
+
+void Store::append_record(Shared<Entity> record) {
+    if (groups_.empty() || groups_.back()->entities.size() >= kGroupFill) {
+        groups_.push_back(new_group());
+    }
+    EntityGroup& group = make_mut(groups_.back());
+    const Handle h = record->handle;
+    group.entities.push_back(std::move(record));
+    set_index(h, group.id);
+    ++len_;
+}
+
+void Store::prepend_record(Shared<Entity> record) {
+    if (groups_.empty() || groups_.front()->entities.size() >= kGroupFill) {
+        groups_.insert(groups_.begin(), new_group());
+    }
+    EntityGroup& group = make_mut(groups_.front());
+    const Handle h = record->handle;
+    insert_at(group, 0, std::move(record));
+    set_index(h, group.id);
+    ++len_;
+}
+
+void Store::insert(Entity entity) {
+    if (contains(entity.handle)) {
+        replace(std::move(entity));
+        return;
+    }
+    append_record(make_shared_record<Entity>(std::move(entity)));
+}
+
+void Store::insert_record(Shared<Entity> record) {
+    if (!record) return;
+    if (contains(record->handle)) {
+        if (Shared<Entity>* slot = slot_for_write(record->handle)) *slot = std::move(record);
+        return;
+    }
+    append_record(std::move(record));
+}
+
+bool Store::replace(Entity entity) {
+    Shared<Entity>* slot = slot_for_write(entity.handle);
+    if (slot == nullptr) return false;
+    *slot = make_shared_record<Entity>(std::move(entity));
+    return true;
+}
+
+std::optional<Shared<Entity>> Store::remove(Handle h) {
+    auto at = locate(h);
+    if (!at) return std::nullopt;
+    EntityGroup& group = make_mut(groups_[at->group]);
+    auto slot = group.entities.begin() + static_cast<std::ptrdiff_t>(at->record);
+    Shared<Entity> record = std::move(*slot);
+    group.entities.erase(slot);
+    if (group.entities.empty()) {
+        groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(at->group));
+    }
+    set_index(h, std::nullopt);
+    if (len_ > 0) --len_;
+    return record;
+}
+
+Entity Store::take_entity(Shared<Entity> record) {
+    if (is_sole_holder(record)) return std::move(make_mut(record));
+    return *record;
+}
+
+bool Store::bring_to_front(Handle h) {
+    auto record = remove(h);
+    if (!record) return false;
+    insert(take_entity(std::move(*record)));
+    return true;
+}
+
+bool Store::send_to_back(Handle h) {
+    auto record = remove(h);
+    if (!record) return false;
+    push_front(take_entity(std::move(*record)));
+    return true;
+}
+
+void Store::push_front(Entity entity) {
+    if (contains(entity.handle)) {
+        replace(std::move(entity));
+        return;
+    }
+    prepend_record(make_shared_record<Entity>(std::move(entity)));
+}
+
+bool Store::move_relative(Handle a, Handle b, bool after) {
+    if (a == b) return false;
+    // The target is looked up whole before anything changes, so that an
+    // index entry without its entity cannot make the moved entity vanish.
+    if (!locate(b)) return false;
+    auto record = remove(a);
+    if (!record) return false;
+    auto target = locate(b);  // b's place may have shifted by the removal
+    if (!target) {
+        append_record(std::move(*record));  // unreachable while the index is sound
+        return false;
+    }
+    EntityGroup& group = make_mut(groups_[target->group]);
+    const std::size_t pos =
+        after ? std::min(target->record + 1, group.entities.size()) : target->record;
+    insert_at(group, pos, std::move(*record));
+    set_index(a, group.id);
+    ++len_;
+    if (group.entities.size() > kGroupMax) split_group(target->group);
+    return true;
+}
+
+void Store::split_group(std::size_t pos) {
+    Shared<EntityGroup> fresh = new_group();
+    if (pos >= groups_.size()) return;
+    EntityGroup& group = make_mut(groups_[pos]);
+    const std::size_t n = group.entities.size();
+    const std::size_t keep = n / 2;
+    // A single record cannot be split without leaving an empty group behind.
+    if (keep == 0) return;
+
+    EntityGroup& moved = make_mut(fresh);
+    std::vector<Shared<Entity>> tail;
+    tail.reserve(n - keep);
+    auto first = group.entities.begin() + static_cast<std::ptrdiff_t>(keep);
+    std::move(first, group.entities.end(), std::back_inserter(tail));
+    group.entities.erase(first, group.entities.end());
+    moved.entities = std::move(tail);
+
+    for (const auto& record : moved.entities) set_index(record->handle, moved.id);
+    groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, std::move(fresh));
+}
+
+std::optional<Store::Neighbours> Store::neighbours(Handle h) const {
+    auto at = locate(h);
+    if (!at) return std::nullopt;
+    const auto& records = groups_[at->group]->entities;
+    Neighbours result;
+    if (at->record > 0) {
+        result.before = records[at->record - 1]->handle;
+    } else if (at->group > 0) {
+        result.before = groups_[at->group - 1]->entities.back()->handle;
+    }
+    if (at->record + 1 < records.size()) {
+        result.after = records[at->record + 1]->handle;
+    } else if (at->group + 1 < groups_.size()) {
+        result.after = groups_[at->group + 1]->entities.front()->handle;
+    }
+    return result;
+}
+
+}  // namespace plandrix::doc

@@ -1,0 +1,271 @@
+#pragma once
+
+// The entities of one space (model space, the paper space of a layout or a
+// block definition) in drawing order, found by handle.
+//
+// The store is made for cheap snapshots: every undo step keeps a copy of the
+// document, so copying a store must cost almost nothing and the first change
+// after a copy must copy only a small part of it. The entities therefore live
+// in shared groups of shared records, and the handle index is split into 64
+// shared shards; a group, shard or record is copied only when it is written
+// while another store still holds it. Copying a store copies one pointer per
+// group plus the 64 shard pointers.
+//
+// Layout rules the operations keep:
+//   - the drawing order is the order of the groups, then of each group's
+//     records; no group is empty;
+//   - appending fills a group up to `kGroupFill` records, draw-order moves may
+//     grow one up to `kGroupMax`, and a group that would pass that is split in
+//     halves at once;
+//   - the index maps every held handle, in the shard `shard_of` names, to the
+//     `GroupId` of its group (never a position), so that moves inside a group
+//     and adding or dropping whole groups need no re-indexing;
+//   - group ids are never given out twice, even for a group dropped at once.
+//
+// A store has one owner (the thread of its document) and no lock; the holder
+// counts are atomic, so copies held elsewhere stay valid while the owner
+// changes its own.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "doc/cow.hpp"
+#include "doc/entity.hpp"
+#include "doc/handle.hpp"
+
+namespace plandrix::doc {
+
+using GroupId = std::uint32_t;
+
+// A run of the drawing order: shared entity records and the group's id.
+struct EntityGroup {
+    std::vector<Shared<Entity>> entities;
+    GroupId id = 0;
+};
+
+// The hasher of one index shard: SipHash-1-3 of the handle under two keys
+// drawn at random when the shard is made, so that handles read from a file
+// cannot be chosen to pile up in one bucket. Copies keep the keys.
+struct ShardHasher {
+    std::uint64_t k0 = 0;
+    std::uint64_t k1 = 0;
+
+    static ShardHasher random();
+    std::size_t operator()(Handle h) const noexcept;
+};
+
+// One shard of the handle index: a hash map from handle to the id of the
+// group holding it. The entries sit in one flat array (open addressing,
+// linear probing, removal by shifting back), so that copying a shard, which
+// the first index change after a snapshot does, is a single block copy.
+class IndexShard {
+public:
+    IndexShard() = default;
+    explicit IndexShard(ShardHasher hasher) : hasher_(hasher) {}
+
+    std::optional<GroupId> find(Handle h) const;
+    bool contains(Handle h) const { return find(h).has_value(); }
+    // Sets the handle's entry, replacing an earlier one.
+    void insert_or_assign(Handle h, GroupId group);
+    // Removes the handle's entry; false when there was none.
+    bool erase(Handle h);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    struct Slot {
+        Handle key;
+        GroupId group = 0;
+        bool full = false;
+    };
+
+    std::size_t home(Handle h) const { return hasher_(h) & (slots_.size() - 1); }
+    std::optional<std::size_t> slot_of(Handle h) const;
+    void grow();
+
+    ShardHasher hasher_;
+    std::vector<Slot> slots_;  // empty, or a power of two of them
+    std::size_t size_ = 0;
+};
+
+class Store {
+public:
+    static constexpr std::size_t kShardCount = 64;
+    // Appending starts a new group once the last one holds this many records.
+    static constexpr std::size_t kGroupFill = 1024;
+    // Draw-order moves split a group that grows past this many records.
+    static constexpr std::size_t kGroupMax = 2048;
+    // Room a new group reserves.
+    static constexpr std::size_t kNewGroupCapacity = 64;
+
+    // What `neighbours` answers for a held entity.
+    struct Neighbours {
+        std::optional<Handle> before;
+        std::optional<Handle> after;
+        friend bool operator==(const Neighbours&, const Neighbours&) = default;
+    };
+
+    class Iterator;
+    class Range;
+
+    // An empty store: no groups and 64 empty shards, each with its own keys.
+    Store();
+
+    // The shard of a handle: the top six bits of the wrapping product
+    // h × 0x9E3779B97F4A7C15, so consecutive handles spread over all shards.
+    static constexpr std::size_t shard_of(Handle h) {
+        return static_cast<std::size_t>((h.value * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+
+    // The shared record of the entity, or nullptr. The pointer is valid until
+    // this store is next changed; copy the record to keep it longer.
+    const Shared<Entity>* get(Handle h) const;
+    // Whether the index holds the handle.
+    bool contains(Handle h) const;
+    std::uint64_t len() const { return len_; }
+    // Every entity in drawing order.
+    Range iter() const;
+
+    // Replaces the entity of the same handle where it stands, or appends.
+    void insert(Entity entity);
+    // Inserts an existing shared record without copying its entity: replaces
+    // the record of the same handle where it stands, or appends. Rebuilding a
+    // store in another order appends the old store's records this way.
+    void insert_record(Shared<Entity> record);
+    // Replaces the held entity of the same handle; false (and the entity
+    // dropped) when the handle is not held.
+    bool replace(Entity entity);
+    // Takes the entity out; the caller becomes the holder of its record.
+    std::optional<Shared<Entity>> remove(Handle h);
+    // Applies `change` to the entity in place, copying its record first when
+    // another store shares it. The handle is the index key and is kept as it
+    // was whatever the change does to it. False when the handle is not held.
+    template <class F>
+    bool update(Handle h, F&& change) {
+        Entity* e = entity_for_update(h);
+        if (e == nullptr) return false;
+        std::forward<F>(change)(*e);
+        e->handle = h;
+        return true;
+    }
+
+    // Draw order. Entities later in the order are drawn on top.
+
+    // Moves the entity to the end of the drawing order (in a new record).
+    bool bring_to_front(Handle h);
+    // Moves the entity to the start of the drawing order (in a new record).
+    bool send_to_back(Handle h);
+    // Moves entity `a` just above (after) or just under (before) entity `b`,
+    // keeping its shared record. False, and nothing changed, when a == b or
+    // either is not held.
+    bool move_relative(Handle a, Handle b, bool after);
+    // Inserts at the start of the drawing order, or replaces the entity of the
+    // same handle where it stands.
+    void push_front(Entity entity);
+    // Splits the group at position `pos` in halves (the first keeps
+    // floor(n / 2) records); the drawing order is unchanged. Uses up a group
+    // id even when `pos` names no group or the group is too small to split.
+    void split_group(std::size_t pos);
+    // The handles just before and after the entity in the drawing order, or
+    // none when the entity is not held.
+    std::optional<Neighbours> neighbours(Handle h) const;
+
+    // Building blocks of the operations above.
+
+    // A new empty group with the next group id.
+    Shared<EntityGroup> new_group();
+    // Sets the handle's index entry to `group`, or clears it when none.
+    void set_index(Handle h, std::optional<GroupId> group);
+    // Inserts `record` at `pos` of a group that the caller has made its own
+    // (`make_mut`); the records from there on move down by one. A position
+    // past the end appends.
+    static void insert_at(EntityGroup& group, std::size_t pos, Shared<Entity> record);
+
+    // The parts, read only: for inspection, tests and measurements.
+    const std::vector<Shared<EntityGroup>>& groups() const { return groups_; }
+    const std::array<Shared<IndexShard>, kShardCount>& shards() const { return shards_; }
+    GroupId next_group_id() const { return next_group_id_; }
+
+private:
+    struct Location {
+        std::size_t group;   // position in groups_
+        std::size_t record;  // position in that group's entities
+    };
+
+    std::optional<Location> locate(Handle h) const;
+    std::optional<std::size_t> group_position(GroupId id) const;
+    // The slot of the entity in its group, made this store's own; nullptr
+    // when the handle is not held.
+    Shared<Entity>* slot_for_write(Handle h);
+    Entity* entity_for_update(Handle h);
+    void append_record(Shared<Entity> record);
+    void prepend_record(Shared<Entity> record);
+    // Takes the entity out of a removed record, copying it when the record
+    // is still shared.
+    static Entity take_entity(Shared<Entity> record);
+
+    std::vector<Shared<EntityGroup>> groups_;
+    std::array<Shared<IndexShard>, kShardCount> shards_;
+    std::uint64_t len_ = 0;
+    GroupId next_group_id_ = 0;
+};
+
+// Walks the groups in order and each group's records in order.
+class Store::Iterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entity;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entity*;
+    using reference = const Entity&;
+
+    Iterator() = default;
+
+    reference operator*() const { return *(*groups_)[group_]->entities[record_]; }
+    pointer operator->() const { return &**this; }
+
+    Iterator& operator++() {
+        if (++record_ == (*groups_)[group_]->entities.size()) {
+            ++group_;
+            record_ = 0;
+        }
+        return *this;
+    }
+    Iterator operator++(int) {
+        Iterator old = *this;
+        ++*this;
+        return old;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) {
+        return a.group_ == b.group_ && a.record_ == b.record_;
+    }
+
+private:
+    friend class Store;
+    Iterator(const std::vector<Shared<EntityGroup>>* groups, std::size_t group)
+        : groups_(groups), group_(group) {}
+
+    const std::vector<Shared<EntityGroup>>* groups_ = nullptr;
+    std::size_t group_ = 0;
+    std::size_t record_ = 0;
+};
+
+class Store::Range {
+public:
+    Iterator begin() const { return Iterator(groups_, 0); }
+    Iterator end() const { return Iterator(groups_, groups_->size()); }
+
+private:
+    friend class Store;
+    explicit Range(const std::vector<Shared<EntityGroup>>* groups) : groups_(groups) {}
+    const std::vector<Shared<EntityGroup>>* groups_;
+};
+
+inline Store::Range Store::iter() const { return Range(&groups_); }
+
+}  // namespace plandrix::doc
