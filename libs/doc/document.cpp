@@ -218,6 +218,11 @@ Extents Document::extents(const Space& space) const {
     return running;
 }
 
+Extents Document::entity_extents(const Entity& entity, std::uint64_t depth) const {
+    extents::BlockExtentsCache cache;
+    return extents::reference_extents(*this, entity, depth, false, cache);
+}
+
 // ---------------------------------------------------------------------------
 // Tables and blocks
 

@@ -162,6 +162,10 @@ public:
     // The box of the entities of a space that count; the empty box when none
     // counts or the space names no layout.
     Extents extents(const Space& space) const;
+    // The box of one entity at block nesting `depth`, entities inside blocks
+    // on layers that are off left out; the empty box when nothing of it can
+    // be measured.
+    Extents entity_extents(const Entity& entity, std::uint64_t depth = 0) const;
 
     // Tables and blocks. Each table lookup answers the first entry whose name
     // matches ignoring ASCII case, or null; the pointer is valid until the

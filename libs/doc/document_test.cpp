@@ -42,6 +42,18 @@ std::vector<std::string> layout_names(const std::vector<const DrawingLayout*>& l
 
 Shared<Block> block_named(std::string name) { return make_shared_record<Block>(Block::named(std::move(name))); }
 
+// A new drawing with the layers "Off" (switched off) and "Frozen".
+Document with_off_and_frozen_layers() {
+    Document doc;
+    Layer off = Layer::named("Off");
+    off.on = false;
+    Layer frozen = Layer::named("Frozen");
+    frozen.frozen = true;
+    doc.layers.push_back(off);
+    doc.layers.push_back(frozen);
+    return doc;
+}
+
 bool is_empty_box(const Extents& box) { return box == Extents::empty(); }
 
 // ---------------------------------------------------------------------------
@@ -162,7 +174,7 @@ TEST(NewDrawing, MetricSetsMillimetreStylesAndHeader) {
 // ---------------------------------------------------------------------------
 // Placement
 
-TEST(Placement, HandlesCountUpFrom256) {
+TEST(DocumentPlacement, HandlesCountUpFrom256) {
     Document doc;
     EXPECT_EQ(add(doc), Handle{256});
     EXPECT_EQ(add(doc), Handle{257});
@@ -172,7 +184,7 @@ TEST(Placement, HandlesCountUpFrom256) {
     EXPECT_EQ(std::get<Line>(doc.entity(Handle{257})->kind), line(0, 0, 1, 1));
 }
 
-TEST(Placement, PaperSpaceEntityLivesInItsLayout) {
+TEST(DocumentPlacement, PaperSpaceEntityLivesInItsLayout) {
     Document doc;
     add(doc);
     const Handle h = add(doc, Space::paper("Layout1"));
@@ -189,7 +201,7 @@ TEST(Placement, PaperSpaceEntityLivesInItsLayout) {
     EXPECT_EQ(doc.store(Space::paper("layout1")), nullptr);
 }
 
-TEST(Placement, MissingLayoutFailsAndChangesNothing) {
+TEST(DocumentPlacement, MissingLayoutFailsAndChangesNothing) {
     struct Case { std::string layout; std::string message; };
     const Case cases[] = {
         {"A1", R"(no such space Paper("A1"))"},
@@ -210,7 +222,7 @@ TEST(Placement, MissingLayoutFailsAndChangesNothing) {
     }
 }
 
-TEST(Placement, CreatesAMissingLayerIgnoringAsciiCase) {
+TEST(DocumentPlacement, CreatesAMissingLayerIgnoringAsciiCase) {
     Document doc;
     add(doc, Space::model(), "Walls");
     EXPECT_THAT(names_of(doc.layers), ElementsAre("0", "Defpoints", "Walls"));
@@ -230,7 +242,7 @@ TEST(Placement, CreatesAMissingLayerIgnoringAsciiCase) {
     EXPECT_EQ(doc.layers.back().name, "New");
 }
 
-TEST(Placement, ExhaustedHandleSeedRefusesInsteadOfReusingAHandle) {
+TEST(DocumentPlacement, ExhaustedHandleSeedRefusesInsteadOfReusingAHandle) {
     Document doc;
     doc.handle_seed = Document::kExhaustedSeed - 1;
     const Handle last = add(doc);
@@ -249,7 +261,7 @@ TEST(Placement, ExhaustedHandleSeedRefusesInsteadOfReusingAHandle) {
 // ---------------------------------------------------------------------------
 // Update and removal
 
-TEST(UpdateRemove, UpdateChangesTheEntityWhereItLives) {
+TEST(DocumentUpdate, UpdateChangesTheEntityWhereItLives) {
     Document doc;
     const Handle m = add(doc);
     const Handle p = add(doc, Space::paper("Layout2"));
@@ -264,7 +276,7 @@ TEST(UpdateRemove, UpdateChangesTheEntityWhereItLives) {
     EXPECT_EQ(missing.error().message(), "no such entity Handle(42)");
 }
 
-TEST(UpdateRemove, RemoveTakesTheEntityOutOfItsSpace) {
+TEST(DocumentUpdate, RemoveTakesTheEntityOutOfItsSpace) {
     Document doc;
     const Handle m = add(doc);
     const Handle p = add(doc, Space::paper("Layout2"));
@@ -282,7 +294,7 @@ TEST(UpdateRemove, RemoveTakesTheEntityOutOfItsSpace) {
     EXPECT_EQ(add(doc), Handle{258});
 }
 
-TEST(UpdateRemove, BlockEntitiesAreNotReachedThroughTheDocument) {
+TEST(DocumentUpdate, BlockEntitiesAreNotReachedThroughTheDocument) {
     Document doc;
     Block b = Block::named("B");
     b.entities.insert(Entity{Handle{77}, Common{}, line(0, 0, 1, 1)});
@@ -294,7 +306,7 @@ TEST(UpdateRemove, BlockEntitiesAreNotReachedThroughTheDocument) {
     EXPECT_FALSE(doc.update_entity(Handle{77}, [](Entity&) {}).has_value());
 }
 
-TEST(UpdateRemove, RetargetReferenceRenamesAndMovesMatchingAttributes) {
+TEST(DocumentUpdate, RetargetReferenceRenamesAndMovesMatchingAttributes) {
     Document doc;
     Insert ref;
     ref.block = "Old";
@@ -378,7 +390,7 @@ TEST(DocumentCopy, SharesStoresBlocksAndDataUntilWritten) {
 // ---------------------------------------------------------------------------
 // Lookups
 
-TEST(Lookup, TablesMatchIgnoringAsciiCaseAndTheFirstWins) {
+TEST(DocumentLookup, TablesMatchIgnoringAsciiCaseAndTheFirstWins) {
     Document doc;
     doc.layers.push_back(Layer::named("Walls"));
     doc.layers.push_back(Layer::named("WALLS"));
@@ -406,7 +418,7 @@ TEST(Lookup, TablesMatchIgnoringAsciiCaseAndTheFirstWins) {
     EXPECT_EQ(doc.layer("a-very-long-layer-name-for-testinG!"), nullptr);
 }
 
-TEST(Lookup, MultilineStylesTrimTheNameAndFollowCmlstyle) {
+TEST(DocumentLookup, MultilineStylesTrimTheNameAndFollowCmlstyle) {
     Document doc;
     MLineStyle wide = MLineStyle::standard();
     wide.name = "Wide";
@@ -437,7 +449,7 @@ TEST(Lookup, MultilineStylesTrimTheNameAndFollowCmlstyle) {
     EXPECT_EQ(doc.current_mline_style(), custom);
 }
 
-TEST(Lookup, BlocksMatchExactlyFirstThenIgnoringCaseInNameOrder) {
+TEST(DocumentLookup, BlocksMatchExactlyFirstThenIgnoringCaseInNameOrder) {
     struct Case { std::vector<std::string> blocks; std::string wanted; std::string found; };
     const Case cases[] = {
         {{"door"}, "DOOR", "door"},
@@ -454,7 +466,7 @@ TEST(Lookup, BlocksMatchExactlyFirstThenIgnoringCaseInNameOrder) {
     }
 }
 
-TEST(Lookup, InsertAndRemoveBlocksUseExactNames) {
+TEST(DocumentLookup, InsertAndRemoveBlocksUseExactNames) {
     Document doc;
     doc.insert_block(block_named("Frame"));
     Block replacement = Block::named("Frame");
@@ -470,7 +482,7 @@ TEST(Lookup, InsertAndRemoveBlocksUseExactNames) {
     EXPECT_TRUE(doc.blocks.empty());
 }
 
-TEST(Lookup, UniqueBlockNameSkipsNamesInUseIgnoringCase) {
+TEST(DocumentLookup, UniqueBlockNameSkipsNamesInUseIgnoringCase) {
     Document doc;
     doc.insert_block(block_named("B1"));
     doc.insert_block(block_named("b2"));
@@ -479,7 +491,7 @@ TEST(Lookup, UniqueBlockNameSkipsNamesInUseIgnoringCase) {
     EXPECT_EQ(doc.unique_block_name("b"), "b3");
 }
 
-TEST(Lookup, UniqueBlockNameReportsWhenEveryCounterIsTaken) {
+TEST(DocumentLookup, UniqueBlockNameReportsWhenEveryCounterIsTaken) {
     Document doc;
     // One shared record under every name keeps the fixture small.
     Shared<Block> block = block_named("X");
@@ -493,7 +505,7 @@ TEST(Lookup, UniqueBlockNameReportsWhenEveryCounterIsTaken) {
     EXPECT_EQ(doc.unique_block_name("X"), "X1000001");
 }
 
-TEST(Lookup, LayoutsComeInTabOrderWithTheActiveOneFirst) {
+TEST(DocumentLookup, LayoutsComeInTabOrderWithTheActiveOneFirst) {
     Document doc;
     doc.layouts[0].tab_order = 2;
     doc.layouts[1].tab_order = 1;
@@ -517,14 +529,8 @@ TEST(Lookup, LayoutsComeInTabOrderWithTheActiveOneFirst) {
 // ---------------------------------------------------------------------------
 // Visibility and extents
 
-TEST(Visibility, LayersHiddenHandlesAndTheVisibleFlag) {
-    Document doc;
-    Layer off = Layer::named("Off");
-    off.on = false;
-    Layer frozen = Layer::named("Frozen");
-    frozen.frozen = true;
-    doc.layers.push_back(off);
-    doc.layers.push_back(frozen);
+TEST(DocumentVisibility, LayersHiddenHandlesAndTheVisibleFlag) {
+    Document doc = with_off_and_frozen_layers();
 
     struct Case { std::string layer; bool visible; bool hidden; bool shown; bool counts; };
     const Case cases[] = {
@@ -546,7 +552,7 @@ TEST(Visibility, LayersHiddenHandlesAndTheVisibleFlag) {
     }
 }
 
-TEST(Extents, NothingToCountGivesTheEmptyBox) {
+TEST(DocumentExtents, NothingToCountGivesTheEmptyBox) {
     Document doc;
     EXPECT_TRUE(is_empty_box(doc.extents(Space::model())));
     EXPECT_TRUE(is_empty_box(doc.extents(Space::paper("Missing"))));
@@ -558,6 +564,30 @@ TEST(Extents, NothingToCountGivesTheEmptyBox) {
     EXPECT_TRUE(is_empty_box(box));
     EXPECT_EQ(box.min.x, std::numeric_limits<double>::infinity());
     EXPECT_EQ(box.max.y, -std::numeric_limits<double>::infinity());
+}
+
+TEST(DocumentExtents, UnitesWhatCountsInDrawingOrder) {
+    Document doc = with_off_and_frozen_layers();
+
+    ASSERT_TRUE(doc.add_entity(Space::model(), Common{}, Ray{}).has_value());  // no extent
+    ASSERT_TRUE(doc.add_entity(Space::model(), Common{}, line(0, 0, 10, 5)).has_value());
+    ASSERT_TRUE(doc.add_entity(Space::model(), on_layer("off"), line(-5, -5, 0, 0)).has_value());
+    ASSERT_TRUE(doc.add_entity(Space::model(), on_layer("Frozen"), line(100, 100, 200, 200)).has_value());
+    const Handle hidden = doc.add_entity(Space::model(), Common{}, line(0, 0, 50, 50)).value();
+    doc.hidden.insert(hidden);
+    ASSERT_TRUE(doc.add_entity(Space::paper("Layout1"), Common{}, line(1, 1, 2, 3)).has_value());
+
+    const Extents model = doc.extents(Space::model());
+    EXPECT_EQ(model.min, (Vec2{-5, -5}));
+    EXPECT_EQ(model.max, (Vec2{10, 5}));
+    const Extents paper = doc.extents(Space::paper("Layout1"));
+    EXPECT_EQ(paper.min, (Vec2{1, 1}));
+    EXPECT_EQ(paper.max, (Vec2{2, 3}));
+
+    // One entity is measured as it stands, whatever its layer.
+    const Extents frozen_line = doc.entity_extents(*doc.entity(Handle{259}));
+    EXPECT_EQ(frozen_line.min, (Vec2{100, 100}));
+    EXPECT_EQ(frozen_line.max, (Vec2{200, 200}));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
-#include <type_traits>
 #include <variant>
 
 #include "doc/block_ref.hpp"

@@ -22,7 +22,7 @@ std::string unexpected(const json& v) {
             if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
             return fmt::format("floating point `{}`", t);
         }
-        case json::value_t::string: return fmt::format("string {}", v.dump());
+        case json::value_t::string: return fmt::format("string {}", v.dump(-1, ' ', false, json::error_handler_t::replace));
         case json::value_t::array: return "sequence";
         case json::value_t::object: return "map";
         case json::value_t::binary: return "byte array";

@@ -2,14 +2,10 @@
 
 // A multiline as plain curves.
 
-#include <cstddef>
 #include <vector>
 
 #include "doc/curves.hpp"
-#include "doc/entity_kinds.hpp"
 #include "doc/mline_geometry.hpp"
-#include "doc/vec.hpp"
-#include "geom/segment.hpp"
 
 namespace plandrix::doc {
 

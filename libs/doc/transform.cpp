@@ -1,20 +1,10 @@
 #include "doc/transform.hpp"
 
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <numbers>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <type_traits>
+#include <variant>
 
-#include "doc/block_ref.hpp"
-#include "doc/extents.hpp"
-#include "doc/text.hpp"
 #include "geom/angle.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/nurbs.hpp"
