@@ -5,8 +5,10 @@
 // Every case runs at 10,000 and 1,000,000 entities. A copy should cost one
 // pointer per group (about one per 1024 entities) plus the 64 shards, far
 // below building; the first write after a copy should copy one group and at
-// most one shard, which the counters groups_copied, shards_copied and
-// records_copied report.
+// most one shard's chunk list and one of its chunks, which the counters
+// groups_copied, shards_copied, chunks_copied, chunk_refs_copied,
+// chunk_bytes_copied and records_copied report. The index part should stay a
+// few kilobytes at both sizes.
 //
 // New cases (a whole document copy, say) register with `store_sizes` and can
 // take their stores from `prebuilt_store`.
@@ -14,10 +16,12 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "doc/document.hpp"
 #include "doc/store.hpp"
 
 namespace {
@@ -70,23 +74,42 @@ std::vector<Handle> random_handles(std::uint64_t n, std::size_t count) {
     return out;
 }
 
-// How many groups, shards and entity records of `after` `before` does not
-// hold too: what a write copied or made anew.
+// How many groups, shards, index chunks and entity records of `after`
+// `before` does not hold too: what a write copied or made anew. For the index,
+// the part of a write that used to grow with the store, chunk_refs_copied
+// counts the chunk references of the copied shards (one holder count each)
+// and chunk_bytes_copied the tables of the copied chunks.
 void count_copied(benchmark::State& state, const Store& before, const Store& after) {
-    std::set<const void*> groups, shards, records;
+    std::set<const void*> groups, shards, chunks, records;
     for (const auto& g : before.groups()) {
         groups.insert(g.get());
         for (const auto& r : g->entities) records.insert(r.get());
     }
-    for (const auto& s : before.shards()) shards.insert(s.get());
-    double g_new = 0, s_new = 0, r_new = 0;
+    for (const auto& s : before.shards()) {
+        shards.insert(s.get());
+        for (std::size_t i = 0; i < s->chunk_count(); ++i) chunks.insert(s->chunk(i).get());
+    }
+    double g_new = 0, s_new = 0, c_new = 0, r_new = 0, refs = 0, bytes = 0;
     for (const auto& g : after.groups()) {
         g_new += groups.count(g.get()) == 0;
         for (const auto& r : g->entities) r_new += records.count(r.get()) == 0;
     }
-    for (const auto& s : after.shards()) s_new += shards.count(s.get()) == 0;
+    for (const auto& s : after.shards()) {
+        if (shards.count(s.get()) != 0) continue;
+        ++s_new;
+        refs += static_cast<double>(s->chunk_count());
+        for (std::size_t i = 0; i < s->chunk_count(); ++i) {
+            const auto& c = s->chunk(i);
+            if (chunks.count(c.get()) != 0) continue;
+            ++c_new;
+            bytes += static_cast<double>(c->slots.size() * sizeof(c->slots[0]));
+        }
+    }
     state.counters["groups_copied"] = g_new;
     state.counters["shards_copied"] = s_new;
+    state.counters["chunks_copied"] = c_new;
+    state.counters["chunk_refs_copied"] = refs;
+    state.counters["chunk_bytes_copied"] = bytes;
     state.counters["records_copied"] = r_new;
 }
 
@@ -135,13 +158,17 @@ BENCHMARK(BM_StoreCopy)->Apply(store_sizes);
 // ---------------------------------------------------------------------------
 // First write after a copy
 
-// Times `write` on fresh copies of the prebuilt store; the copies are made
-// and released outside the timed region, in batches.
-template <class Write>
-void first_write_after_copy(benchmark::State& state, Write write) {
-    const Store& base = prebuilt_store(static_cast<std::uint64_t>(state.range(0)));
+// The store a write after a copy is measured on: a document's writes below
+// land in model space.
+const Store& measured_store(const Store& s) { return s; }
+const Store& measured_store(const plandrix::doc::Document& doc) { return doc.model; }
+
+// Times `write` on fresh copies of `base`, made and released outside the
+// timed region in batches, then counts what one such write copied.
+template <class T, class Write>
+void write_after_copy(benchmark::State& state, const T& base, Write write) {
     constexpr std::size_t kBatch = 64;
-    std::vector<Store> copies;
+    std::vector<T> copies;
     copies.reserve(kBatch);
     std::size_t next = kBatch;
     for (auto _ : state) {
@@ -154,9 +181,15 @@ void first_write_after_copy(benchmark::State& state, Write write) {
         }
         write(copies[next++]);
     }
-    Store probe = base;
+    T probe = base;
     write(probe);
-    count_copied(state, base, probe);
+    count_copied(state, measured_store(base), measured_store(probe));
+}
+
+// Times `write` on fresh copies of the prebuilt store.
+template <class Write>
+void first_write_after_copy(benchmark::State& state, Write write) {
+    write_after_copy(state, prebuilt_store(static_cast<std::uint64_t>(state.range(0))), write);
 }
 
 // Changes one entity where it stands: one group and one entity copied.
@@ -168,19 +201,77 @@ void BM_StoreFirstUpdateAfterCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreFirstUpdateAfterCopy)->Apply(store_sizes);
 
-// Removes one entity: one group and one index shard copied.
+// Removes one entity: one group, one index shard and one chunk copied.
 void BM_StoreFirstRemoveAfterCopy(benchmark::State& state) {
     const Handle h{static_cast<std::uint64_t>(state.range(0)) / 2};
     first_write_after_copy(state, [h](Store& s) { benchmark::DoNotOptimize(s.remove(h)); });
 }
 BENCHMARK(BM_StoreFirstRemoveAfterCopy)->Apply(store_sizes);
 
-// Appends a new entity: the last group and one index shard copied.
+// Appends a new entity: the last group, one index shard and one chunk copied.
 void BM_StoreFirstInsertAfterCopy(benchmark::State& state) {
     const auto n = static_cast<std::uint64_t>(state.range(0));
     first_write_after_copy(state, [n](Store& s) { s.insert(line_entity(n + 1)); });
 }
 BENCHMARK(BM_StoreFirstInsertAfterCopy)->Apply(store_sizes);
+
+// ---------------------------------------------------------------------------
+// Whole documents
+//
+// A document copy is what every command's undo snapshot costs: its stores
+// share their groups and shards, blocks, raw sections and images are shared
+// records, and only the small tables are copied. The first change through
+// the copy should copy one group of model space and at most one shard and
+// one chunk of its index.
+
+using plandrix::doc::Common;
+using plandrix::doc::Document;
+using plandrix::doc::Space;
+
+// A new drawing whose model space holds n lines (handles 256 … 255 + n).
+const Document& prebuilt_document(std::uint64_t n) {
+    static std::map<std::uint64_t, Document> documents;
+    auto it = documents.find(n);
+    if (it == documents.end()) {
+        Document doc;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const double x = static_cast<double>(i);
+            (void)doc.add_entity(Space::model(), Common{}, Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}});
+        }
+        it = documents.emplace(n, std::move(doc)).first;
+    }
+    return it->second;
+}
+
+void BM_DocumentCopy(benchmark::State& state) {
+    const Document& doc = prebuilt_document(static_cast<std::uint64_t>(state.range(0)));
+    for (auto _ : state) {
+        Document copy = doc;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.counters["groups"] = static_cast<double>(doc.model.groups().size());
+}
+BENCHMARK(BM_DocumentCopy)->Apply(store_sizes);
+
+template <class Write>
+void first_document_write_after_copy(benchmark::State& state, Write write) {
+    write_after_copy(state, prebuilt_document(static_cast<std::uint64_t>(state.range(0))), write);
+}
+
+void BM_DocumentFirstAddAfterCopy(benchmark::State& state) {
+    first_document_write_after_copy(state, [](Document& doc) {
+        benchmark::DoNotOptimize(doc.add_entity(Space::model(), Common{}, Line{{0, 0, 0}, {1, 1, 0}}));
+    });
+}
+BENCHMARK(BM_DocumentFirstAddAfterCopy)->Apply(store_sizes);
+
+void BM_DocumentFirstUpdateAfterCopy(benchmark::State& state) {
+    const Handle h{Document::kFirstHandle + static_cast<std::uint64_t>(state.range(0)) / 2};
+    first_document_write_after_copy(state, [h](Document& doc) {
+        benchmark::DoNotOptimize(doc.update_entity(h, [](Entity& e) { e.common.layer = "Changed"; }));
+    });
+}
+BENCHMARK(BM_DocumentFirstUpdateAfterCopy)->Apply(store_sizes);
 
 }  // namespace
 

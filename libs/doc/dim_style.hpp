@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +120,18 @@ struct DimStyle {
     // The object form (absent keys take the Standard values, unknown keys are
     // skipped) or the array of the values in field order.
     static std::expected<DimStyle, JsonError> from_json(const nlohmann::json& j);
+
+    // Per-object overrides: a variable name (DIMASZ) or field key
+    // (arrowSize), in any ASCII case, to a JSON value.
+    using Overrides = std::map<std::string, nlohmann::json>;
+    // Applies each override in key order on its own, converting the value to
+    // the field's kind and checking its range; answers the names, as given,
+    // that were refused (the style's name is never changed). Defined in
+    // doc/dim_overrides.cpp.
+    std::vector<std::string> apply_overrides(const Overrides& overrides);
+    // The effective style of one object: a copy with its overrides applied,
+    // refused ones left out.
+    DimStyle with_overrides(const Overrides& overrides) const;
 };
 
 }  // namespace plandrix::doc

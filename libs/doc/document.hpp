@@ -53,6 +53,8 @@ using BlockMap = std::map<std::string, Shared<Block>, std::less<>>;
 // Attribute displacements by upper-cased attribute tag.
 using AttribShifts = std::map<std::string, Vec2, std::less<>>;
 
+struct AnnotationVisibility;  // doc/annotation.hpp
+
 class Document {
 public:
     // Table entries are found ignoring ASCII case; where two match, the first
@@ -166,6 +168,12 @@ public:
     // on layers that are off left out; the empty box when nothing of it can
     // be measured.
     Extents entity_extents(const Entity& entity, std::uint64_t depth = 0) const;
+    // Whether and at what ratio the current annotation scale shows the
+    // entity: as stored when it carries no annotation scales or is of a kind
+    // that has none; at ratio 1 in a layout's paper space; at the current
+    // ratio when one of its scales matches it; otherwise hidden when
+    // ANNOALLVISIBLE is 0, else shown at its first scale's ratio.
+    AnnotationVisibility annotation_visibility(const Entity& entity) const;
 
     // Tables and blocks. Each table lookup answers the first entry whose name
     // matches ignoring ASCII case, or null; the pointer is valid until the

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <variant>
 
+#include "doc/annotation.hpp"
 #include "doc/block_ref.hpp"
 #include "doc/clip_boundary.hpp"
 #include "doc/curves.hpp"
@@ -29,31 +30,6 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
-
-// ---------------------------------------------------------------------------
-// Services of other parts of the model that are not available yet. Each
-// answers as if the feature were absent.
-
-// How the current annotation scale shows an entity.
-struct NotAnnotative {};
-struct ShownAtScale {
-    double factor = 1.0;
-};
-struct HiddenAtScale {};
-using AnnotationVisibility = std::variant<NotAnnotative, ShownAtScale, HiddenAtScale>;
-
-// Annotation scale state is not modelled yet: every entity is drawn as
-// stored.
-AnnotationVisibility annotation_visibility(const Document&, const Entity&) { return NotAnnotative{}; }
-
-// The entity with its annotative sizes multiplied by `factor`; sizes are not
-// scaled yet.
-Entity annotation_scaled(const Entity& entity, double) { return entity; }
-
-// The dimension's effective style; per-object overrides are not applied yet.
-const DimStyle& with_overrides(const DimStyle& style, const std::map<std::string, nlohmann::json>&) {
-    return style;
-}
 
 // ---------------------------------------------------------------------------
 // Boxes
@@ -300,7 +276,7 @@ double positive_or(double v, double fallback) { return v > 0.0 && std::isfinite(
 double dimension_margin(const Document& doc, const Dimension& dim) {
     double base = 0.18;
     if (const DimStyle* style = doc.dim_style(dim.style)) {
-        const DimStyle& effective = with_overrides(*style, dim.overrides);
+        const DimStyle effective = style->with_overrides(dim.overrides);
         const double k = positive_or(effective.scale, positive_or(doc.header.get_f64("DIMSCALE", 1.0), 1.0));
         base = k * effective.text_height;
     } else {
@@ -371,7 +347,7 @@ Extents tolerance_extents(const Document& doc, const Tolerance& tol) {
     const TextWidthFn estimate = [](std::string_view text, double height) {
         return static_cast<double>(text::char_count(text)) * 0.9 * height;
     };
-    return fcf_bounds(tol.text, tol.insert.xy(), angle, metrics.height, metrics.gap, estimate);
+    return fcf_geometry(tol.text, tol.insert.xy(), angle, metrics.height, metrics.gap, estimate).bounds;
 }
 
 Extents table_box(const Table& table) {
@@ -415,15 +391,14 @@ Extents ole_box(const Unknown& u) {
 Extents reference_extents(const Document& doc, const Entity& entity, std::uint64_t depth, bool include_off_layers,
                           BlockExtentsCache& cache) {
     if (depth != 0) return kind_extents(doc, entity, depth, include_off_layers, cache);
-    return std::visit(Overloaded{
-                          [&](NotAnnotative) { return kind_extents(doc, entity, depth, include_off_layers, cache); },
-                          [&](ShownAtScale s) {
-                              return kind_extents(doc, annotation_scaled(entity, s.factor), depth, include_off_layers,
-                                                  cache);
-                          },
-                          [](HiddenAtScale) { return Extents::empty(); },
-                      },
-                      annotation_visibility(doc, entity));
+    const AnnotationVisibility shown = doc.annotation_visibility(entity);
+    switch (shown.decision) {
+        case AnnoDecision::Shown:
+            return kind_extents(doc, annotation_scaled(entity, shown.ratio), depth, include_off_layers, cache);
+        case AnnoDecision::Hidden: return Extents::empty();
+        case AnnoDecision::AsStored: break;
+    }
+    return kind_extents(doc, entity, depth, include_off_layers, cache);
 }
 
 Extents kind_extents(const Document& doc, const Entity& entity, std::uint64_t depth, bool include_off_layers,

@@ -57,65 +57,153 @@ std::size_t ShardHasher::operator()(Handle h) const noexcept {
     return static_cast<std::size_t>(siphash13(k0, k1, h.value));
 }
 
-std::optional<std::size_t> IndexShard::slot_of(Handle h) const {
-    if (size_ == 0) return std::nullopt;
-    const std::size_t mask = slots_.size() - 1;
+namespace {
+
+using Slot = IndexShard::Slot;
+using Chunk = IndexShard::Chunk;
+
+// The smallest chunk table; a shard's first chunk starts at this size.
+constexpr std::size_t kMinChunkSlots = 16;
+
+// An entry and its hash, while entries move to a new table.
+struct HashedSlot {
+    Slot slot;
+    std::uint64_t hash;
+};
+
+// The table size for `entries` entries: a power of two, at most three
+// quarters full, so that probes stay short.
+std::size_t slots_for(std::size_t entries) {
+    std::size_t n = kMinChunkSlots;
+    while (entries * 4 > n * 3) n *= 2;
+    return n;
+}
+
+bool has_room_for_one_more(const Chunk& c) { return (c.size + 1) * 4 <= c.slots.size() * 3; }
+
+// Puts an entry whose key the table does not hold into a table with room.
+void place(std::vector<Slot>& slots, std::uint64_t hash, const Slot& entry) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (slots[i].full) i = (i + 1) & mask;
+    slots[i] = entry;
+}
+
+// A new chunk holding `entries`, with a table sized for `room` of them.
+Shared<Chunk> chunk_of_entries(const std::vector<HashedSlot>& entries, std::size_t room) {
+    Chunk c;
+    c.slots.resize(slots_for(room));
+    for (const HashedSlot& e : entries) place(c.slots, e.hash, e.slot);
+    c.size = entries.size();
+    return make_shared_record<Chunk>(std::move(c));
+}
+
+// The position of the key in a table, or none.
+std::optional<std::size_t> slot_in(const Slot* slots, std::size_t mask, Handle h,
+                                   std::uint64_t hash) {
     // The table is never full, so the probe meets an empty slot in the end.
-    for (std::size_t i = home(h);; i = (i + 1) & mask) {
-        if (!slots_[i].full) return std::nullopt;
-        if (slots_[i].key == h) return i;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        if (!slots[i].full) return std::nullopt;
+        if (slots[i].key == h) return i;
     }
+}
+
+}  // namespace
+
+IndexShard::ChunkRef IndexShard::ref_to(Shared<Chunk> chunk) {
+    const Slot* slots = chunk->slots.data();
+    const std::size_t mask = chunk->slots.size() - 1;
+    return ChunkRef{std::move(chunk), slots, mask};
+}
+
+IndexShard::Chunk& IndexShard::writable_chunk(ChunkRef& ref) {
+    Chunk& c = make_mut(ref.chunk);
+    ref.slots = c.slots.data();
+    return c;
 }
 
 std::optional<GroupId> IndexShard::find(Handle h) const {
-    auto i = slot_of(h);
+    if (size_ == 0) return std::nullopt;
+    const std::uint64_t hash = hasher_(h);
+    const ChunkRef& ref = chunks_[chunk_of(hash)];
+    auto i = slot_in(ref.slots, ref.mask, h, hash);
     if (!i) return std::nullopt;
-    return slots_[*i].group;
+    return ref.slots[*i].group;
 }
 
-void IndexShard::grow() {
-    const std::size_t capacity = std::max<std::size_t>(16, slots_.size() * 2);
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-        if (!s.full) continue;
-        std::size_t i = home(s.key);
-        while (slots_[i].full) i = (i + 1) & mask;
-        slots_[i] = s;
+void IndexShard::split_chunks() {
+    const unsigned depth = depth_ + 1;
+    std::vector<ChunkRef> split;
+    split.reserve(chunks_.size() * 2);
+    std::vector<HashedSlot> halves[2];
+    // Chunk i becomes chunks 2i and 2i + 1, which is what the one more top
+    // bit of the hash names.
+    for (const ChunkRef& ref : chunks_) {
+        halves[0].clear();
+        halves[1].clear();
+        for (const Slot& s : ref.chunk->slots) {
+            if (!s.full) continue;
+            const std::uint64_t hash = hasher_(s.key);
+            halves[(hash >> (64 - depth)) & 1].push_back({s, hash});
+        }
+        for (const auto& half : halves) split.push_back(ref_to(chunk_of_entries(half, half.size())));
     }
+    chunks_ = std::move(split);
+    depth_ = depth;
 }
 
 void IndexShard::insert_or_assign(Handle h, GroupId group) {
-    // At most three quarters full, so probes stay short.
-    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = home(h);
-    while (slots_[i].full && slots_[i].key != h) i = (i + 1) & mask;
-    if (!slots_[i].full) {
-        slots_[i].key = h;
-        slots_[i].full = true;
-        ++size_;
+    const std::uint64_t hash = hasher_(h);
+    if (chunks_.empty()) {
+        chunks_.push_back(ref_to(chunk_of_entries({}, 0)));
+        depth_ = 0;
+    } else {
+        ChunkRef& ref = chunks_[chunk_of(hash)];
+        if (auto i = slot_in(ref.slots, ref.mask, h, hash)) {
+            writable_chunk(ref).slots[*i].group = group;
+            return;
+        }
+        if (size_ + 1 > chunks_.size() * kChunkLoad) split_chunks();
     }
-    slots_[i].group = group;
+    ChunkRef& ref = chunks_[chunk_of(hash)];
+    if (!has_room_for_one_more(*ref.chunk)) {
+        // The grown table is new either way: build it from the old entries
+        // rather than copying a shared chunk first.
+        std::vector<HashedSlot> entries;
+        entries.reserve(ref.chunk->size);
+        for (const Slot& s : ref.chunk->slots) {
+            if (s.full) entries.push_back({s, hasher_(s.key)});
+        }
+        ref = ref_to(chunk_of_entries(entries, entries.size() + 1));
+    }
+    Chunk& c = writable_chunk(ref);
+    place(c.slots, hash, Slot{h, group, true});
+    ++c.size;
+    ++size_;
 }
 
 bool IndexShard::erase(Handle h) {
-    auto found = slot_of(h);
+    if (size_ == 0) return false;
+    const std::uint64_t hash = hasher_(h);
+    ChunkRef& ref = chunks_[chunk_of(hash)];
+    auto found = slot_in(ref.slots, ref.mask, h, hash);
     if (!found) return false;
-    const std::size_t mask = slots_.size() - 1;
+    Chunk& c = writable_chunk(ref);
+    const std::size_t mask = ref.mask;
     // Close the gap: each later entry of the run moves into the hole when its
     // home position does not lie cyclically after the hole, so that every
     // entry stays reachable from its home without tombstones.
     std::size_t hole = *found;
-    for (std::size_t j = (hole + 1) & mask; slots_[j].full; j = (j + 1) & mask) {
-        const std::size_t k = home(slots_[j].key);
+    for (std::size_t j = (hole + 1) & mask; c.slots[j].full; j = (j + 1) & mask) {
+        const std::size_t k = hasher_(c.slots[j].key) & mask;
         const bool reachable_without_hole =
             hole < j ? (hole < k && k <= j) : (hole < k || k <= j);
         if (reachable_without_hole) continue;
-        slots_[hole] = slots_[j];
+        c.slots[hole] = c.slots[j];
         hole = j;
     }
-    slots_[hole].full = false;
+    c.slots[hole].full = false;
+    --c.size;
     --size_;
     return true;
 }

@@ -7,9 +7,11 @@
 // document, so copying a store must cost almost nothing and the first change
 // after a copy must copy only a small part of it. The entities therefore live
 // in shared groups of shared records, and the handle index is split into 64
-// shared shards; a group, shard or record is copied only when it is written
-// while another store still holds it. Copying a store copies one pointer per
-// group plus the 64 shard pointers.
+// shared shards, each made of shared chunks; a group, shard, chunk or record
+// is copied only when it is written while another store still holds it.
+// Copying a store copies one pointer per group plus the 64 shard pointers;
+// the first index change after a copy copies one shard's chunk pointers and
+// the one chunk it writes, a few kilobytes whatever the size of the store.
 //
 // Layout rules the operations keep:
 //   - the drawing order is the order of the groups, then of each group's
@@ -60,11 +62,31 @@ struct ShardHasher {
 };
 
 // One shard of the handle index: a hash map from handle to the id of the
-// group holding it. The entries sit in one flat array (open addressing,
-// linear probing, removal by shifting back), so that copying a shard, which
-// the first index change after a snapshot does, is a single block copy.
+// group holding it, cut into shared chunks so that a copy of the shard shares
+// its entries and a write copies only the chunk it touches.
+//
+// The top bits of a handle's hash choose its chunk; each chunk is a small
+// table of its own (open addressing, linear probing on the low bits of the
+// hash, removal by shifting back). A chunk grows on its own like any such
+// table; when the shard holds more than `kChunkLoad` entries per chunk on
+// average, every chunk is split in two on the next bit of the hash, which
+// keeps chunks small however large the shard becomes.
 class IndexShard {
 public:
+    // Entries per chunk, on average, above which the chunks are split.
+    static constexpr std::size_t kChunkLoad = 128;
+
+    struct Slot {
+        Handle key;
+        GroupId group = 0;
+        bool full = false;
+    };
+
+    struct Chunk {
+        std::vector<Slot> slots;  // a power of two of them, at most 3/4 full
+        std::size_t size = 0;
+    };
+
     IndexShard() = default;
     explicit IndexShard(ShardHasher hasher) : hasher_(hasher) {}
 
@@ -77,19 +99,34 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // The chunks, read only: for inspection, tests and measurements. None
+    // until the first entry, then a power of two of them.
+    std::size_t chunk_count() const { return chunks_.size(); }
+    const Shared<Chunk>& chunk(std::size_t i) const { return chunks_[i].chunk; }
+
 private:
-    struct Slot {
-        Handle key;
-        GroupId group = 0;
-        bool full = false;
+    // A chunk and where its table lies, so that a lookup goes from the shard
+    // straight to the table without first reading the chunk itself. Copies
+    // of the shard hold the same chunks, so the table stays where it is
+    // until this shard writes the chunk and refreshes the entry.
+    struct ChunkRef {
+        Shared<Chunk> chunk;
+        const Slot* slots = nullptr;
+        std::size_t mask = 0;  // the table's size - 1
     };
 
-    std::size_t home(Handle h) const { return hasher_(h) & (slots_.size() - 1); }
-    std::optional<std::size_t> slot_of(Handle h) const;
-    void grow();
+    static ChunkRef ref_to(Shared<Chunk> chunk);
+    std::size_t chunk_of(std::uint64_t hash) const {
+        return depth_ == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - depth_));
+    }
+    // The chunk made this shard's own, its entry refreshed.
+    Chunk& writable_chunk(ChunkRef& ref);
+    // Doubles the chunks, each entry going to the half its next hash bit names.
+    void split_chunks();
 
     ShardHasher hasher_;
-    std::vector<Slot> slots_;  // empty, or a power of two of them
+    std::vector<ChunkRef> chunks_;
+    unsigned depth_ = 0;  // chunks_.size() == 2^depth_ once there are any
     std::size_t size_ = 0;
 };
 

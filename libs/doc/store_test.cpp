@@ -94,33 +94,55 @@ void expect_sound(const Store& s) {
     EXPECT_EQ(s.len(), held);
 }
 
-// How many of `after`'s groups, shards and entity records `before` does not
-// also hold: the records a write made anew instead of sharing.
+// How many of `after`'s groups, shards, index chunks and entity records
+// `before` does not also hold: the records a write made anew instead of
+// sharing.
 struct Unshared {
     int groups = 0;
     int shards = 0;
+    int chunks = 0;
     int records = 0;
     friend bool operator==(const Unshared&, const Unshared&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Unshared& u) {
-    return os << "{groups " << u.groups << ", shards " << u.shards << ", records " << u.records
-              << "}";
+    return os << "{groups " << u.groups << ", shards " << u.shards << ", chunks " << u.chunks
+              << ", records " << u.records << "}";
+}
+
+std::vector<const void*> chunks_of(const IndexShard& shard) {
+    std::vector<const void*> out;
+    for (std::size_t i = 0; i < shard.chunk_count(); ++i) out.push_back(shard.chunk(i).get());
+    return out;
+}
+
+// The chunks of `after` that `before` does not hold.
+int unshared_chunks(const IndexShard& before, const IndexShard& after) {
+    const std::vector<const void*> held = chunks_of(before);
+    int n = 0;
+    for (const void* c : chunks_of(after)) n += std::count(held.begin(), held.end(), c) == 0;
+    return n;
 }
 
 Unshared unshared(const Store& before, const Store& after) {
-    std::set<const void*> groups, shards, records;
+    std::set<const void*> groups, shards, chunks, records;
     for (const auto& g : before.groups()) {
         groups.insert(g.get());
         for (const auto& r : g->entities) records.insert(r.get());
     }
-    for (const auto& sh : before.shards()) shards.insert(sh.get());
+    for (const auto& sh : before.shards()) {
+        shards.insert(sh.get());
+        for (const void* c : chunks_of(*sh)) chunks.insert(c);
+    }
     Unshared u;
     for (const auto& g : after.groups()) {
         u.groups += groups.count(g.get()) == 0;
         for (const auto& r : g->entities) u.records += records.count(r.get()) == 0;
     }
-    for (const auto& sh : after.shards()) u.shards += shards.count(sh.get()) == 0;
+    for (const auto& sh : after.shards()) {
+        u.shards += shards.count(sh.get()) == 0;
+        for (const void* c : chunks_of(*sh)) u.chunks += chunks.count(c) == 0;
+    }
     return u;
 }
 
@@ -306,9 +328,9 @@ TEST(Store, CopySharesEveryGroupAndShard) {
     EXPECT_EQ(copy.next_group_id(), s.next_group_id());
 }
 
-// After a copy, a write through either store copies only the groups and the
-// shard it touches and the entity it changes; the other store keeps its
-// entities, order and length.
+// After a copy, a write through either store copies only the groups, the
+// shard and the index chunk it touches and the entity it changes; the other
+// store keeps its entities, order and length.
 TEST(Store, FirstWriteAfterCopyCopiesOnlyWhatItTouches) {
     struct Case {
         const char* name;
@@ -318,18 +340,18 @@ TEST(Store, FirstWriteAfterCopyCopiesOnlyWhatItTouches) {
     // 5000 entities: groups of 1024, 1024, 1024, 1024 and 904.
     const Case cases[] = {
         {"update", [](Store& s) { s.update(Handle{2500}, [](Entity& e) { e.common.layer = "B"; }); },
-         {1, 0, 1}},
-        {"replace", [](Store& s) { s.replace(line(2500, "B")); }, {1, 0, 1}},
-        {"insert replacing", [](Store& s) { s.insert(line(2500, "B")); }, {1, 0, 1}},
-        {"insert new", [](Store& s) { s.insert(line(9999)); }, {1, 1, 1}},
-        {"remove", [](Store& s) { s.remove(Handle{2500}); }, {1, 1, 0}},
-        {"push_front new group", [](Store& s) { s.push_front(line(9999)); }, {1, 1, 1}},
+         {1, 0, 0, 1}},
+        {"replace", [](Store& s) { s.replace(line(2500, "B")); }, {1, 0, 0, 1}},
+        {"insert replacing", [](Store& s) { s.insert(line(2500, "B")); }, {1, 0, 0, 1}},
+        {"insert new", [](Store& s) { s.insert(line(9999)); }, {1, 1, 1, 1}},
+        {"remove", [](Store& s) { s.remove(Handle{2500}); }, {1, 1, 1, 0}},
+        {"push_front new group", [](Store& s) { s.push_front(line(9999)); }, {1, 1, 1, 1}},
         {"move_relative across groups",
-         [](Store& s) { s.move_relative(Handle{10}, Handle{4000}, true); }, {2, 1, 0}},
+         [](Store& s) { s.move_relative(Handle{10}, Handle{4000}, true); }, {2, 1, 1, 0}},
         {"move_relative within group",
-         [](Store& s) { s.move_relative(Handle{10}, Handle{20}, false); }, {1, 1, 0}},
-        {"bring_to_front", [](Store& s) { s.bring_to_front(Handle{10}); }, {2, 1, 1}},
-        {"send_to_back", [](Store& s) { s.send_to_back(Handle{4500}); }, {2, 1, 1}},
+         [](Store& s) { s.move_relative(Handle{10}, Handle{20}, false); }, {1, 1, 1, 0}},
+        {"bring_to_front", [](Store& s) { s.bring_to_front(Handle{10}); }, {2, 1, 1, 1}},
+        {"send_to_back", [](Store& s) { s.send_to_back(Handle{4500}); }, {2, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         for (bool through_copy : {true, false}) {
@@ -351,6 +373,42 @@ TEST(Store, FirstWriteAfterCopyCopiesOnlyWhatItTouches) {
             expect_sound(kept);
         }
     }
+}
+
+// In a store large enough that every shard is cut into several chunks, an
+// index change after a copy copies the touched shard's list of chunks and
+// the one chunk it writes; every other chunk stays shared.
+TEST(Store, AnIndexChangeAfterCopyCopiesOneChunkOfTheShard) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> write;
+        Handle indexed;  // the handle whose entry the write sets or clears
+    };
+    const Case cases[] = {
+        {"insert new", [](Store& s) { s.insert(line(99999)); }, Handle{99999}},
+        {"remove", [](Store& s) { s.remove(Handle{20000}); }, Handle{20000}},
+        {"move_relative across groups",
+         [](Store& s) { s.move_relative(Handle{10}, Handle{30000}, true); }, Handle{10}},
+    };
+    const Store base = filled(40000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store written = base;
+        c.write(written);
+
+        const Unshared u = unshared(base, written);
+        EXPECT_EQ(u.shards, 1);
+        EXPECT_EQ(u.chunks, 1);
+        const std::size_t s = Store::shard_of(c.indexed);
+        const IndexShard& before = *base.shards()[s];
+        const IndexShard& after = *written.shards()[s];
+        EXPECT_GT(after.chunk_count(), 1u);
+        EXPECT_EQ(after.chunk_count(), before.chunk_count());
+        EXPECT_EQ(unshared_chunks(before, after), 1);
+        expect_sound(written);
+    }
+    expect_sound(base);
+    EXPECT_EQ(order(base), range(1, 40000));
 }
 
 TEST(Store, CopiesOnSeveralThreadsChangeIndependently) {
@@ -382,19 +440,45 @@ TEST(Store, CopiesOnSeveralThreadsChangeIndependently) {
     }
 }
 
+// A xorshift generator: the same numbers from the same seed.
+struct XorShift {
+    std::uint64_t x;
+    std::uint64_t operator()() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+};
+
+// Whether the shard maps the keys below `keys` exactly as `expected` does.
+::testing::AssertionResult maps_the_same(const IndexShard& shard,
+                                         const std::map<std::uint64_t, GroupId>& expected,
+                                         std::uint64_t keys) {
+    if (shard.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << "size " << shard.size() << ", expected " << expected.size();
+    }
+    for (std::uint64_t k = 0; k < keys; ++k) {
+        auto it = expected.find(k);
+        const auto got = shard.find(Handle{k});
+        const bool held = it != expected.end();
+        if (got.has_value() != held || (held && *got != it->second)) {
+            return ::testing::AssertionFailure()
+                   << "key " << k << ": " << (got ? std::to_string(*got) : "none") << ", expected "
+                   << (held ? std::to_string(it->second) : "none");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The index shard against a reference map, through random inserts, changes
 // and removals dense enough that probe runs collide, wrap around the table's
 // end and are closed up again.
 TEST(IndexShard, BehavesAsAMap) {
     IndexShard shard(ShardHasher::random());
     std::map<std::uint64_t, GroupId> expected;
-    std::uint64_t x = 88172645463325252ull;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
+    XorShift next{88172645463325252ull};
     for (int step = 0; step < 60000; ++step) {
         const std::uint64_t key = next() % 3000;
         if (next() % 3 == 0) {
@@ -405,13 +489,7 @@ TEST(IndexShard, BehavesAsAMap) {
             expected[key] = group;
         }
         if (step % 5000 == 0 || step == 59999) {
-            ASSERT_EQ(shard.size(), expected.size());
-            for (std::uint64_t k = 0; k < 3000; ++k) {
-                auto it = expected.find(k);
-                ASSERT_EQ(shard.find(Handle{k}),
-                          it == expected.end() ? std::nullopt : std::optional<GroupId>(it->second))
-                    << "step " << step << " key " << k;
-            }
+            ASSERT_TRUE(maps_the_same(shard, expected, 3000)) << "step " << step;
         }
     }
     // A copy keeps the keys of the hasher and changes apart from the original.
@@ -421,6 +499,75 @@ TEST(IndexShard, BehavesAsAMap) {
     EXPECT_TRUE(shard.contains(Handle{held}));
     EXPECT_FALSE(copy.contains(Handle{held}));
     EXPECT_EQ(copy.size() + 1, shard.size());
+}
+
+// A shard whose chunks are all shared with a copy: a write copies the one
+// chunk it touches, or, when the shard must split its chunks, makes all of
+// them anew; either way the copy keeps every entry it had.
+TEST(IndexShard, AWriteToACopyCopiesOnlyTheChunkItTouches) {
+    // 64 chunks, the most that many entries keeps: the next new key splits.
+    const std::uint64_t kFull = 64 * IndexShard::kChunkLoad;
+    struct Case {
+        const char* name;
+        std::uint64_t entries;  // keys 0 … entries - 1, mapped to group 1
+        std::function<void(IndexShard&)> write;
+        std::size_t chunks_after;
+        int unshared;
+    };
+    const Case cases[] = {
+        {"assign held", kFull, [](IndexShard& s) { s.insert_or_assign(Handle{7}, 2); }, 64, 1},
+        {"erase held", kFull, [](IndexShard& s) { EXPECT_TRUE(s.erase(Handle{7})); }, 64, 1},
+        {"erase absent", kFull, [](IndexShard& s) { EXPECT_FALSE(s.erase(Handle{kFull})); }, 64, 0},
+        {"insert new", kFull - 1, [](IndexShard& s) { s.insert_or_assign(Handle{kFull}, 2); }, 64, 1},
+        {"insert new, splitting", kFull,
+         [](IndexShard& s) { s.insert_or_assign(Handle{kFull}, 2); }, 128, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexShard original(ShardHasher::random());
+        for (std::uint64_t k = 0; k < c.entries; ++k) original.insert_or_assign(Handle{k}, 1);
+        ASSERT_EQ(original.chunk_count(), 64u);
+        IndexShard copy = original;
+        ASSERT_EQ(unshared_chunks(original, copy), 0);
+
+        c.write(copy);
+        EXPECT_EQ(copy.chunk_count(), c.chunks_after);
+        EXPECT_EQ(unshared_chunks(original, copy), c.unshared);
+        EXPECT_EQ(original.size(), c.entries);
+        for (std::uint64_t k = 0; k <= kFull; ++k) {
+            ASSERT_EQ(original.find(Handle{k}),
+                      k < c.entries ? std::optional<GroupId>(1) : std::nullopt) << k;
+        }
+    }
+}
+
+// Copies taken while a shard is changed at random keep the entries they had,
+// through the later growing, splitting, assigning and closing up of gaps in
+// the chunks they shared.
+TEST(IndexShard, CopiesKeepTheirEntriesWhileTheOriginalChanges) {
+    IndexShard shard(ShardHasher::random());
+    std::map<std::uint64_t, GroupId> expected;
+    std::vector<std::pair<IndexShard, std::map<std::uint64_t, GroupId>>> snapshots;
+    XorShift next{0x9E3779B97F4A7C15ull};
+    constexpr std::uint64_t kKeys = 6000;
+    for (int step = 0; step < 40000; ++step) {
+        if (step % 2000 == 0) snapshots.emplace_back(shard, expected);
+        const std::uint64_t key = next() % kKeys;
+        // Mostly inserts early on, so that the chunks grow and split.
+        if (next() % 4 == 0 && step > 10000) {
+            EXPECT_EQ(shard.erase(Handle{key}), expected.erase(key) == 1);
+        } else {
+            const auto group = static_cast<GroupId>(next() % 100);
+            shard.insert_or_assign(Handle{key}, group);
+            expected[key] = group;
+        }
+    }
+    snapshots.emplace_back(shard, expected);
+    EXPECT_GT(shard.chunk_count(), 16u);
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        const auto& [copy, entries] = snapshots[i];
+        EXPECT_TRUE(maps_the_same(copy, entries, kKeys)) << "snapshot " << i;
+    }
 }
 
 // ---------------------------------------------------------------------------

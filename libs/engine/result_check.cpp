@@ -1,0 +1,194 @@
+#include "engine/result_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include "doc/curves.hpp"
+#include "doc/store.hpp"
+#include "engine/session.hpp"
+
+namespace plandrix::engine {
+
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+bool finite(doc::Vec2 p) { return p.is_finite(); }
+
+template <class T>
+bool all_finite(std::span<const T> values) {
+    return std::all_of(values.begin(), values.end(), [](const T& v) { return finite(v); });
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+bool curve_is_finite(const doc::Curve& curve) {
+    return std::visit(
+        Overloaded{
+            [](const doc::Curve::Segment& s) {
+                if (const auto* l = std::get_if<geom::Segment::Line>(&s.segment.shape))
+                    return finite(l->start) && finite(l->end);
+                const auto& a = std::get<geom::Segment::Arc>(s.segment.shape);
+                return finite(a.centre) && finite(a.radius);
+            },
+            [](const doc::Curve::Circle& c) { return finite(c.center) && finite(c.radius); },
+            [](const doc::Curve::Ellipse& e) {
+                return finite(e.center) && finite(e.major) && finite(e.ratio) && finite(e.start) && finite(e.end);
+            },
+            [](const doc::Curve::Spline& s) {
+                return all_finite<doc::Vec2>(s.spline.control) && all_finite<double>(s.spline.knots) &&
+                       all_finite<double>(s.spline.weights);
+            },
+            [](const doc::Curve::Point& p) { return finite(p.p); },
+            [](const doc::Curve::Infinite& i) { return finite(i.base) && finite(i.dir); },
+            [](const doc::Curve::Polygon& p) { return all_finite<doc::Vec2>(p.points); },
+        },
+        curve.value);
+}
+
+// The JSON view of a geometry writes every point as an object with members
+// "x", "y" (and "z"), and a number that is not finite as null: a point with
+// a null member is a point that is not finite, wherever it sits in the
+// record (insertion points, vertices, scale factors, hatch loops …).
+bool has_non_finite_point(const nlohmann::json& j) {
+    if (j.is_object()) {
+        if (j.contains("x") || j.contains("y")) {
+            for (const char* axis : {"x", "y", "z"}) {
+                const auto it = j.find(axis);
+                if (it != j.end() && it->is_null()) return true;
+            }
+        }
+        return std::any_of(j.begin(), j.end(), [](const nlohmann::json& v) { return has_non_finite_point(v); });
+    }
+    if (j.is_array())
+        return std::any_of(j.begin(), j.end(), [](const nlohmann::json& v) { return has_non_finite_point(v); });
+    return false;
+}
+
+// The groups of a store by id, built once the order of the groups no longer
+// matches the other store's.
+class GroupFinder {
+public:
+    explicit GroupFinder(const doc::Store* store) : store_(store) {}
+
+    // The group of `store_` with the id of `group`, which stands at position
+    // `pos` of its own store; null when there is none. Most groups are the
+    // very same shared group at the same position, which the pointers alone
+    // tell without touching the group.
+    const doc::EntityGroup* matching(std::size_t pos, const doc::Shared<doc::EntityGroup>& group) {
+        if (store_ == nullptr) return nullptr;
+        const auto& groups = store_->groups();
+        if (pos < groups.size() && groups[pos] == group) return group.get();
+        if (pos < groups.size() && groups[pos]->id == group->id) return groups[pos].get();
+        if (by_id_.empty()) {
+            for (const auto& g : groups) by_id_.emplace(g->id, g.get());
+        }
+        const auto it = by_id_.find(group->id);
+        return it == by_id_.end() ? nullptr : it->second;
+    }
+
+private:
+    const doc::Store* store_;
+    std::unordered_map<doc::GroupId, const doc::EntityGroup*> by_id_;
+};
+
+// The first record of `now` that `before` does not hold as the same record
+// and whose geometry is not finite.
+std::optional<doc::Handle> first_non_finite_in(const doc::Store& now, const doc::Store* before) {
+    GroupFinder finder(before);
+    const auto& groups = now.groups();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const doc::EntityGroup* old = finder.matching(i, groups[i]);
+        if (old == groups[i].get()) continue;
+        const doc::EntityGroup& group = *groups[i];
+        for (std::size_t k = 0; k < group.entities.size(); ++k) {
+            const doc::Shared<doc::Entity>& record = group.entities[k];
+            if (old != nullptr && k < old->entities.size() && old->entities[k] == record) continue;
+            if (before != nullptr) {
+                const doc::Shared<doc::Entity>* kept = before->get(record->handle);
+                if (kept != nullptr && *kept == record) continue;
+            }
+            if (has_non_finite_geometry(*record)) return record->handle;
+        }
+    }
+    return std::nullopt;
+}
+
+const doc::Store* layout_store(const doc::Document& d, std::size_t pos, const std::string& name) {
+    if (pos < d.layouts.size() && d.layouts[pos].name == name) return &d.layouts[pos].entities;
+    for (const doc::DrawingLayout& layout : d.layouts)
+        if (layout.name == name) return &layout.entities;
+    return nullptr;
+}
+
+}  // namespace
+
+bool has_non_finite_geometry(const doc::Entity& entity) {
+    for (const doc::Curve& curve : doc::curves(entity.kind))
+        if (!curve_is_finite(curve)) return true;
+    return has_non_finite_point(entity.kind.serialize());
+}
+
+std::optional<doc::Handle> first_non_finite_change(const doc::Document& snapshot, const doc::Document& current) {
+    if (auto h = first_non_finite_in(current.model, &snapshot.model)) return h;
+    for (std::size_t i = 0; i < current.layouts.size(); ++i) {
+        const doc::DrawingLayout& layout = current.layouts[i];
+        if (auto h = first_non_finite_in(layout.entities, layout_store(snapshot, i, layout.name))) return h;
+    }
+    for (const auto& [name, block] : current.blocks) {
+        const auto old = snapshot.blocks.find(name);
+        if (old != snapshot.blocks.end() && old->second == block) continue;
+        const doc::Store* before = old != snapshot.blocks.end() ? &old->second->entities : nullptr;
+        if (auto h = first_non_finite_in(block->entities, before)) return h;
+    }
+    return std::nullopt;
+}
+
+std::expected<void, CommandError> check_result_coordinates(Session& session, FindDocument find,
+                                                           std::uint64_t identity,
+                                                           const doc::Shared<doc::Document>& snapshot,
+                                                           const std::vector<doc::Handle>& selection,
+                                                           std::string_view command) {
+    DocumentEntry* entry =
+        find == FindDocument::ByIdentity ? session.document_by_identity(identity) : session.current_document();
+    if (entry == nullptr || snapshot == nullptr || entry->model == snapshot || entry->model == nullptr) return {};
+    const std::optional<doc::Handle> bad = first_non_finite_change(*snapshot, *entry->model);
+    if (!bad) return {};
+    entry->model = snapshot;
+    entry->selection = selection;
+    return std::unexpected(CommandError::invalid_params(
+        std::string(command), "the result is too large: object " + bad->to_hex() +
+                                  " would get infinite or undefined coordinates. Nothing was changed"));
+}
+
+std::vector<doc::Handle> handle_list_of(const doc::Entity& entity) { return {entity.handle}; }
+
+CommandError option_input_error() { return CommandError::plain("Invalid option keyword."); }
+
+CommandError distance_input_error() { return CommandError::plain("Requires numeric distance or second point."); }
+
+void trim_extend_prompt(Session& session, bool extend) {
+    session.message(extend ? "Select boundary edges ..." : "Select cutting edges ...");
+    session.set_selection({});
+}
+
+nlohmann::json point_to_json(doc::Vec2 p) {
+    auto coordinate = [](double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); };
+    return nlohmann::json::array({coordinate(p.x), coordinate(p.y)});
+}
+
+std::string file_stem_of(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+}  // namespace plandrix::engine

@@ -1,0 +1,299 @@
+#pragma once
+
+// The whole state of the drawing engine for one program instance: the open
+// documents and which one is current, the running interactive command (and
+// the one a transparent command interrupted), the suspended LISP run, the
+// command history, the session-wide settings and the inquiry values such as
+// LASTPOINT. Every engine operation takes it by reference; it is owned by one
+// thread (the interface thread of the editor, the calling thread of the
+// console program).
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/cow.hpp"
+#include "doc/document.hpp"
+#include "doc/entity.hpp"
+#include "doc/handle.hpp"
+#include "doc/space.hpp"
+#include "doc/vec.hpp"
+#include "engine/block_editor_hooks.hpp"
+#include "engine/command_error.hpp"
+#include "engine/drafting_settings.hpp"
+#include "engine/fault_guard.hpp"
+#include "engine/input.hpp"
+#include "engine/interactive.hpp"
+#include "engine/lisp_hooks.hpp"
+#include "engine/point_modifier.hpp"
+#include "engine/point_text.hpp"
+#include "engine/prompt.hpp"
+#include "engine/registry.hpp"
+#include "engine/selection_hooks.hpp"
+#include "engine/snap_hooks.hpp"
+#include "engine/undo.hpp"
+#include "engine/view.hpp"
+
+namespace plandrix::engine {
+
+class Session;
+
+// The views of one document: one per space, and the floating viewport the
+// user works in, if any.
+struct DocumentViews {
+    View model;
+    // By layout name.
+    std::map<std::string, View, std::less<>> layouts;
+    // The viewport entity of the current layout that is active.
+    std::optional<doc::Handle> active_viewport;
+};
+
+// One open drawing.
+struct DocumentEntry {
+    std::string title;
+    // Absent for a drawing that was never saved.
+    std::optional<std::string> path;
+    // Shared with undo steps and the model a command started from; written
+    // through `doc::make_mut`, compared by identity, never by content.
+    doc::Shared<doc::Document> model;
+    // The model as it was last opened or saved.
+    doc::Shared<doc::Document> saved_model;
+    // Ordered, without repeats.
+    std::vector<doc::Handle> selection;
+    // What the selection keywords "p" and "previous" bring back.
+    std::vector<doc::Handle> previous_selection;
+    UndoStack undo;
+    doc::Space current_space;
+    // Present while the block editor is open.
+    std::optional<BlockEditorState> block_editor;
+    DocumentViews views;
+    // Grows with every change of the drawing or its view.
+    std::uint64_t revision = 1;
+    // Unique among all documents of the process; keys per-document state
+    // and finds the document again after the list changed.
+    std::uint64_t identity = 0;
+};
+
+// A new entry for a drawing: the model also kept as the saved model, empty
+// selections and undo history, a fresh identity, revision 1, model space
+// current with its default view, no block editor.
+DocumentEntry new_document_entry(doc::Document document, std::string title, std::optional<std::string> path);
+
+// A running command as the session holds it.
+struct ActiveCommand {
+    // The registry name, in lower case.
+    std::string name;
+    // The document's selection at the start.
+    std::vector<doc::Handle> selection_before;
+    std::unique_ptr<FaultGuard> command;
+    // A second reference to the document's model at the start.
+    doc::Shared<doc::Document> model_before;
+    // The document the command started in.
+    std::uint64_t document_identity = 0;
+};
+
+// A drawing-opening request: it adds the opened documents through
+// `Session::open_document` and answers the index of the last one.
+using OpenRequest = std::function<std::expected<std::size_t, CommandError>(Session&)>;
+
+// The state of the window-corner pick.
+enum class WindowCornerState : std::uint8_t {
+    // Set by a click while no command runs.
+    Idle = 0,
+    // Set at a command's object-selection prompt.
+    Prompt = 1,
+    None = 2,
+};
+
+// `check_result_coordinates` finds its document by identity or takes the
+// current one.
+enum class FindDocument : std::uint8_t { ByIdentity, Current };
+
+class Session {
+public:
+    // No documents, no command, no LISP run, an empty history and the
+    // default settings.
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    Session(Session&&) noexcept;
+    Session& operator=(Session&&) noexcept;
+
+    // --- Documents ------------------------------------------------------
+
+    std::vector<DocumentEntry> documents;
+    // There is a current document only while this is below the number of
+    // entries.
+    std::size_t current = 0;
+    // Advanced whenever documents are added or removed.
+    std::uint64_t document_list_generation = 0;
+    // Numbers new drawings ("Drawing1", "Drawing2" …); never reused.
+    std::uint32_t drawing_counter = 0;
+
+    DocumentEntry* current_document();
+    const DocumentEntry* current_document() const;
+    DocumentEntry* document_by_identity(std::uint64_t identity);
+
+    // --- Command state --------------------------------------------------
+
+    std::optional<ActiveCommand> active;
+    // The outer command while a transparent command runs.
+    std::optional<ActiveCommand> parked;
+    // The last command started by name: what Enter at an idle prompt
+    // repeats.
+    std::optional<std::string> last_command;
+    std::optional<SelectionSubprompt> selection_subprompt;
+    // The first corner of a two-click window selection.
+    doc::Vec2 window_corner{0.0, 0.0};
+    WindowCornerState window_corner_state = WindowCornerState::None;
+    // The next non-empty pick ends the selection.
+    bool single_selection = false;
+    // Pending point modifiers, newest last; at most `kMaxPointModifiers`.
+    std::vector<PointModifier> point_modifiers;
+    bool script_running = false;
+
+    // --- LISP -------------------------------------------------------------
+
+    std::unique_ptr<LispRun> lisp_run;
+    // Set while a LISP evaluation runs.
+    bool lisp_running = false;
+    bool lisp_startup_done = false;
+    // By document identity.
+    std::map<std::uint64_t, std::shared_ptr<LispEnvironment>> lisp_environments;
+    LispRunnerSettings lisp_runner;
+
+    // --- History ----------------------------------------------------------
+
+    // The command-line lines, oldest first; never edited after appending.
+    std::vector<std::string> history_lines;
+
+    // --- Inquiry values ---------------------------------------------------
+
+    doc::Vec2 lastpoint{0.0, 0.0};
+    double area = 0.0;
+    double perimeter = 0.0;
+    double distance = 0.0;
+    // The last point given at a prompt with a base point, with that base.
+    std::optional<std::pair<doc::Vec2, doc::Vec2>> last_segment;
+    // Set only while one click is handled.
+    std::optional<TrackingAlignment> tracking_alignment;
+
+    // --- Interface and settings -------------------------------------------
+
+    // Pixels of the drawing canvas.
+    double viewport_width = 1200.0;
+    double viewport_height = 800.0;
+    DraftingSettings settings;
+    Tracking tracking;
+    // The last "@distance<angle" entry.
+    std::optional<RelativePolar> last_relative_polar;
+    // The object a canvas click is delivering to a point prompt.
+    std::optional<doc::Handle> pending_pick;
+    // The last cursor position the canvas reported.
+    std::optional<doc::Vec2> cursor;
+
+    // --- History and prompt line ------------------------------------------
+
+    // Appends one line (logged at debug level under "plandrix_engine"); at
+    // more than 5000 lines the oldest 1000 go.
+    void history(std::string line);
+    void message(std::string_view line);
+    // The prompt line: "Command:", "LINE Specify next point or [Undo]:",
+    // ">>ZOOM …" while a transparent command runs, or a LISP request's line.
+    std::string ui_state() const;
+
+    // --- Commands ---------------------------------------------------------
+
+    // Starts a command from typed text ("line", "_LINE", "'zoom", "pickbox").
+    std::expected<void, CommandError> start_command(std::string_view typed);
+    // Routes one input: LISP request, idle Enter, point modifiers, object
+    // selection, then the command.
+    std::expected<void, CommandError> handle_input(Input input);
+    // Hands one input to the active command, or starts it when `input` is
+    // none (the start signal).
+    std::expected<void, CommandError> feed_command(std::optional<Input> input);
+    // Ends a command that finished or was cancelled: result check, post-
+    // command update and its undo step.
+    void finish_command(ActiveCommand ended);
+    // Group tidy, constraint solve and associative hatches after a change.
+    void post_command_update(const doc::Shared<doc::Document>* model_before, std::optional<std::uint64_t> identity,
+                             bool solve);
+    // Makes the parked command active again.
+    void resume_outer_command();
+    // Esc.
+    void cancel();
+    // The prompt of the LISP request or of the active command.
+    std::optional<Prompt> prompt() const;
+    // A canvas click.
+    std::expected<void, CommandError> canvas_point(const CursorSnap& snap);
+    // What the active command shows at the cursor, with the current
+    // properties.
+    std::optional<std::vector<doc::Entity>> cursor_feedback(doc::Vec2 point) const;
+    // Whether the canvas shows the pick cursor now.
+    bool pick_cursor_wanted() const;
+
+    // Applies the pending point modifiers to a point and hands it on.
+    std::expected<void, CommandError> input_point(doc::Vec2 point);
+
+    // --- Documents and views ----------------------------------------------
+
+    // A new empty drawing, made current; answers its index.
+    std::size_t new_document(bool metric);
+    std::size_t open_document(doc::Document document, std::string title, std::optional<std::string> path);
+    // Runs the request under a fault guard; a fault leaves the document list
+    // as it was.
+    std::expected<std::size_t, CommandError> open_document_guarded(const OpenRequest& request);
+    std::expected<geom::Extents, CommandError> extents_or_limits() const;
+    std::expected<void, CommandError> zoom_extents();
+    std::expected<void, CommandError> zoom_at(double factor, doc::Vec2 point);
+    // The drag of ZOOM's realtime prompt, in pixels (positive downward).
+    std::expected<void, CommandError> realtime_zoom(double dy);
+
+    // --- Selection --------------------------------------------------------
+
+    std::vector<doc::Handle> selection() const;
+    // Drops repeated handles (the first stays); nothing without a document.
+    void set_selection(std::vector<doc::Handle> handles);
+
+    // --- Running commands from JSON and new entities ----------------------
+
+    // Runs a registered command at once with JSON parameters: guards, run,
+    // checks, one undo step; a fault keeps the drawing as it was.
+    std::expected<nlohmann::json, CommandError> run_command_json(std::string_view name, const nlohmann::json& params);
+    // The properties a new entity takes from the current document's header.
+    doc::Common current_properties() const;
+    // The space new entities go into: model space while a floating viewport
+    // is active, else the current space.
+    doc::Space target_space() const;
+    // Adds an entity with the current properties to the target space.
+    std::expected<doc::Handle, CommandError> add_entity(doc::EntityKind kind);
+
+    // ===== Members added by the JSON runner and entity helpers ===========
+    // ===== end of the JSON runner's block ================================
+
+private:
+    std::expected<void, CommandError> start_entry(const CommandSpec& entry, bool transparent);
+    std::expected<void, CommandError> route_modifiers(Input input, bool& handled);
+};
+
+// Refuses a result with infinite or undefined coordinates: when an entity the
+// command created or changed has such a box, the document gets back
+// `snapshot` and `selection` and the error names it.
+std::expected<void, CommandError> check_result_coordinates(Session& session, FindDocument find,
+                                                           std::uint64_t identity,
+                                                           const doc::Shared<doc::Document>& snapshot,
+                                                           const std::vector<doc::Handle>& selection,
+                                                           std::string_view command);
+
+}  // namespace plandrix::engine
