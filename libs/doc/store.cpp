@@ -169,12 +169,14 @@ void IndexShard::insert_or_assign(Handle h, GroupId group) {
     if (!has_room_for_one_more(*ref.chunk)) {
         // The grown table is new either way: build it from the old entries
         // rather than copying a shared chunk first.
-        std::vector<HashedSlot> entries;
-        entries.reserve(ref.chunk->size);
-        for (const Slot& s : ref.chunk->slots) {
-            if (s.full) entries.push_back({s, hasher_(s.key)});
+        const Chunk& old = *ref.chunk;
+        Chunk grown;
+        grown.slots.resize(slots_for(old.size + 1));
+        for (const Slot& s : old.slots) {
+            if (s.full) place(grown.slots, hasher_(s.key), s);
         }
-        ref = ref_to(chunk_of_entries(entries, entries.size() + 1));
+        grown.size = old.size;
+        ref = ref_to(make_shared_record<Chunk>(std::move(grown)));
     }
     Chunk& c = writable_chunk(ref);
     place(c.slots, hash, Slot{h, group, true});
