@@ -74,8 +74,8 @@ std::vector<Handle> random_handles(std::uint64_t n, std::size_t count) {
     return out;
 }
 
-// How many groups, shards, index chunks and entity records of `after`
-// `before` does not hold too: what a write copied or made anew. For the index,
+// How many group chunks, groups, shards, index chunks and entity records of
+// `after` `before` does not hold too: what a write copied or made anew. For the index,
 // the part of a write that used to grow with the store, chunk_refs_copied
 // counts the chunk references of the copied shards (one holder count each)
 // and chunk_bytes_copied the tables of the copied chunks.
@@ -105,6 +105,11 @@ void count_copied(benchmark::State& state, const Store& before, const Store& aft
             bytes += static_cast<double>(c->slots.size() * sizeof(c->slots[0]));
         }
     }
+    std::set<const void*> group_chunks;
+    for (std::size_t i = 0; i < before.chunk_count(); ++i) group_chunks.insert(before.chunk(i).get());
+    double gc_new = 0;
+    for (std::size_t i = 0; i < after.chunk_count(); ++i) gc_new += group_chunks.count(after.chunk(i).get()) == 0;
+    state.counters["group_chunks_copied"] = gc_new;
     state.counters["groups_copied"] = g_new;
     state.counters["shards_copied"] = s_new;
     state.counters["chunks_copied"] = c_new;
@@ -152,6 +157,7 @@ void BM_StoreCopy(benchmark::State& state) {
         benchmark::DoNotOptimize(copy);
     }
     state.counters["groups"] = static_cast<double>(s.groups().size());
+    state.counters["group_chunks"] = static_cast<double>(s.chunk_count());
 }
 BENCHMARK(BM_StoreCopy)->Apply(store_sizes);
 

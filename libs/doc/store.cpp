@@ -214,11 +214,22 @@ Store::Store() {
     for (auto& shard : shards_) shard = make_shared_record<IndexShard>(ShardHasher::random());
 }
 
-std::optional<std::size_t> Store::group_position(GroupId id) const {
-    for (std::size_t i = 0; i < groups_.size(); ++i) {
-        if (groups_[i]->id == id) return i;
+std::optional<Store::GroupAt> Store::find_group(GroupId id) const {
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        const std::vector<GroupId>& ids = chunks_[c].chunk->ids;
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        if (it != ids.end()) return GroupAt{c, static_cast<std::size_t>(it - ids.begin())};
     }
     return std::nullopt;
+}
+
+std::optional<Store::GroupAt> Store::group_at(std::size_t pos) const {
+    if (pos >= group_count_) return std::nullopt;
+    // The last chunk whose first group is at or before `pos`.
+    const auto it = std::upper_bound(chunks_.begin(), chunks_.end(), pos,
+                                     [](std::size_t p, const ChunkRef& c) { return p < c.first; });
+    const auto c = static_cast<std::size_t>(it - chunks_.begin()) - 1;
+    return GroupAt{c, pos - chunks_[c].first};
 }
 
 // An index entry whose group or record cannot be found counts as absent.
@@ -227,11 +238,11 @@ std::optional<Store::Location> Store::locate(Handle h) const {
     if (shard.empty()) return std::nullopt;
     auto id = shard.find(h);
     if (!id) return std::nullopt;
-    auto group = group_position(*id);
-    if (!group) return std::nullopt;
-    const auto& records = groups_[*group]->entities;
+    auto at = find_group(*id);
+    if (!at) return std::nullopt;
+    const auto& records = group(*at)->entities;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i]->handle == h) return Location{*group, i};
+        if (records[i]->handle == h) return Location{*at, i};
     }
     return std::nullopt;
 }
@@ -239,21 +250,84 @@ std::optional<Store::Location> Store::locate(Handle h) const {
 const Shared<Entity>* Store::get(Handle h) const {
     auto at = locate(h);
     if (!at) return nullptr;
-    return &groups_[at->group]->entities[at->record];
+    return &group(at->group)->entities[at->record];
 }
 
 bool Store::contains(Handle h) const { return shards_[shard_of(h)]->contains(h); }
 
-Shared<Entity>* Store::slot_for_write(Handle h) {
-    auto at = locate(h);
-    if (!at) return nullptr;
-    return &make_mut(groups_[at->group]).entities[at->record];
+EntityGroup& Store::writable_group(GroupAt at) {
+    GroupChunk& chunk = make_mut(chunks_[at.chunk].chunk);
+    return make_mut(chunk.groups[at.index]);
+}
+
+void Store::renumber_from(std::size_t chunk) {
+    std::size_t first = chunk == 0 ? 0 : chunks_[chunk - 1].first + chunks_[chunk - 1].chunk->groups.size();
+    for (std::size_t c = chunk; c < chunks_.size(); ++c) {
+        chunks_[c].first = first;
+        first += chunks_[c].chunk->groups.size();
+    }
+}
+
+Store::GroupAt Store::insert_chunk(std::size_t chunk, Shared<EntityGroup> group) {
+    GroupChunk fresh;
+    fresh.groups.reserve(kChunkFill);
+    fresh.ids.reserve(kChunkFill);
+    fresh.ids.push_back(group->id);
+    fresh.groups.push_back(std::move(group));
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk),
+                   ChunkRef{make_shared_record<GroupChunk>(std::move(fresh)), 0});
+    ++group_count_;
+    renumber_from(chunk);
+    return GroupAt{chunk, 0};
+}
+
+Store::GroupAt Store::insert_group(GroupAt at, Shared<EntityGroup> group) {
+    GroupChunk& chunk = make_mut(chunks_[at.chunk].chunk);
+    const auto pos = static_cast<std::ptrdiff_t>(at.index);
+    chunk.ids.insert(chunk.ids.begin() + pos, group->id);
+    chunk.groups.insert(chunk.groups.begin() + pos, std::move(group));
+    ++group_count_;
+    const std::size_t n = chunk.groups.size();
+    if (n > kChunkMax) {
+        // The second half moves to a new chunk right after this one.
+        const std::size_t keep = n / 2;
+        GroupChunk tail;
+        tail.groups.assign(std::make_move_iterator(chunk.groups.begin() + static_cast<std::ptrdiff_t>(keep)),
+                           std::make_move_iterator(chunk.groups.end()));
+        tail.ids.assign(chunk.ids.begin() + static_cast<std::ptrdiff_t>(keep), chunk.ids.end());
+        chunk.groups.resize(keep);
+        chunk.ids.resize(keep);
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk) + 1,
+                       ChunkRef{make_shared_record<GroupChunk>(std::move(tail)), 0});
+        if (at.index >= keep) at = GroupAt{at.chunk + 1, at.index - keep};
+    }
+    renumber_from(at.chunk);
+    return at;
+}
+
+void Store::erase_group(GroupAt at) {
+    --group_count_;
+    if (chunks_[at.chunk].chunk->groups.size() == 1) {
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk));
+    } else {
+        GroupChunk& chunk = make_mut(chunks_[at.chunk].chunk);
+        const auto pos = static_cast<std::ptrdiff_t>(at.index);
+        chunk.groups.erase(chunk.groups.begin() + pos);
+        chunk.ids.erase(chunk.ids.begin() + pos);
+    }
+    renumber_from(at.chunk);
 }
 
 Entity* Store::entity_for_update(Handle h) {
     Shared<Entity>* slot = slot_for_write(h);
     if (slot == nullptr) return nullptr;
     return &make_mut(*slot);
+}
+
+Shared<Entity>* Store::slot_for_write(Handle h) {
+    auto at = locate(h);
+    if (!at) return nullptr;
+    return &writable_group(at->group).entities[at->record];
 }
 
 Shared<EntityGroup> Store::new_group() {
@@ -279,10 +353,19 @@ void Store::insert_at(EntityGroup& group, std::size_t pos, Shared<Entity> record
 }
 
 void Store::append_record(Shared<Entity> record) {
-    if (groups_.empty() || groups_.back()->entities.size() >= kGroupFill) {
-        groups_.push_back(new_group());
+    GroupAt at{0, 0};
+    if (chunks_.empty()) {
+        at = insert_chunk(0, new_group());
+    } else {
+        const std::size_t last = chunks_.size() - 1;
+        const GroupChunk& chunk = *chunks_[last].chunk;
+        at = GroupAt{last, chunk.groups.size() - 1};
+        if (chunk.groups.back()->entities.size() >= kGroupFill) {
+            at = chunk.groups.size() >= kChunkFill ? insert_chunk(last + 1, new_group())
+                                                   : insert_group(GroupAt{last, at.index + 1}, new_group());
+        }
     }
-    EntityGroup& group = make_mut(groups_.back());
+    EntityGroup& group = writable_group(at);
     const Handle h = record->handle;
     group.entities.push_back(std::move(record));
     set_index(h, group.id);
@@ -290,10 +373,17 @@ void Store::append_record(Shared<Entity> record) {
 }
 
 void Store::prepend_record(Shared<Entity> record) {
-    if (groups_.empty() || groups_.front()->entities.size() >= kGroupFill) {
-        groups_.insert(groups_.begin(), new_group());
+    GroupAt at{0, 0};
+    if (chunks_.empty()) {
+        insert_chunk(0, new_group());
+    } else if (chunks_.front().chunk->groups.front()->entities.size() >= kGroupFill) {
+        if (chunks_.front().chunk->groups.size() >= kChunkFill) {
+            insert_chunk(0, new_group());
+        } else {
+            insert_group(at, new_group());
+        }
     }
-    EntityGroup& group = make_mut(groups_.front());
+    EntityGroup& group = writable_group(at);
     const Handle h = record->handle;
     insert_at(group, 0, std::move(record));
     set_index(h, group.id);
@@ -327,13 +417,11 @@ bool Store::replace(Entity entity) {
 std::optional<Shared<Entity>> Store::remove(Handle h) {
     auto at = locate(h);
     if (!at) return std::nullopt;
-    EntityGroup& group = make_mut(groups_[at->group]);
+    EntityGroup& group = writable_group(at->group);
     auto slot = group.entities.begin() + static_cast<std::ptrdiff_t>(at->record);
     Shared<Entity> record = std::move(*slot);
     group.entities.erase(slot);
-    if (group.entities.empty()) {
-        groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(at->group));
-    }
+    if (group.entities.empty()) erase_group(at->group);
     set_index(h, std::nullopt);
     if (len_ > 0) --len_;
     return record;
@@ -378,20 +466,23 @@ bool Store::move_relative(Handle a, Handle b, bool after) {
         append_record(std::move(*record));  // unreachable while the index is sound
         return false;
     }
-    EntityGroup& group = make_mut(groups_[target->group]);
+    EntityGroup& group = writable_group(target->group);
     const std::size_t pos =
         after ? std::min(target->record + 1, group.entities.size()) : target->record;
     insert_at(group, pos, std::move(*record));
     set_index(a, group.id);
     ++len_;
-    if (group.entities.size() > kGroupMax) split_group(target->group);
+    if (group.entities.size() > kGroupMax) split_group_at(target->group, new_group());
     return true;
 }
 
 void Store::split_group(std::size_t pos) {
     Shared<EntityGroup> fresh = new_group();
-    if (pos >= groups_.size()) return;
-    EntityGroup& group = make_mut(groups_[pos]);
+    if (auto at = group_at(pos)) split_group_at(*at, std::move(fresh));
+}
+
+void Store::split_group_at(GroupAt at, Shared<EntityGroup> fresh) {
+    EntityGroup& group = writable_group(at);
     const std::size_t n = group.entities.size();
     const std::size_t keep = n / 2;
     // A single record cannot be split without leaving an empty group behind.
@@ -406,23 +497,29 @@ void Store::split_group(std::size_t pos) {
     moved.entities = std::move(tail);
 
     for (const auto& record : moved.entities) set_index(record->handle, moved.id);
-    groups_.insert(groups_.begin() + static_cast<std::ptrdiff_t>(pos) + 1, std::move(fresh));
+    insert_group(GroupAt{at.chunk, at.index + 1}, std::move(fresh));
 }
 
 std::optional<Store::Neighbours> Store::neighbours(Handle h) const {
     auto at = locate(h);
     if (!at) return std::nullopt;
-    const auto& records = groups_[at->group]->entities;
+    const auto& records = group(at->group)->entities;
+    const GroupChunk& chunk = *chunks_[at->group.chunk].chunk;
+    const std::size_t index = at->group.index;
     Neighbours result;
     if (at->record > 0) {
         result.before = records[at->record - 1]->handle;
-    } else if (at->group > 0) {
-        result.before = groups_[at->group - 1]->entities.back()->handle;
+    } else if (index > 0) {
+        result.before = chunk.groups[index - 1]->entities.back()->handle;
+    } else if (at->group.chunk > 0) {
+        result.before = chunks_[at->group.chunk - 1].chunk->groups.back()->entities.back()->handle;
     }
     if (at->record + 1 < records.size()) {
         result.after = records[at->record + 1]->handle;
-    } else if (at->group + 1 < groups_.size()) {
-        result.after = groups_[at->group + 1]->entities.front()->handle;
+    } else if (index + 1 < chunk.groups.size()) {
+        result.after = chunk.groups[index + 1]->entities.front()->handle;
+    } else if (at->group.chunk + 1 < chunks_.size()) {
+        result.after = chunks_[at->group.chunk + 1].chunk->groups.front()->entities.front()->handle;
     }
     return result;
 }

@@ -6,16 +6,22 @@
 // The store is made for cheap snapshots: every undo step keeps a copy of the
 // document, so copying a store must cost almost nothing and the first change
 // after a copy must copy only a small part of it. The entities therefore live
-// in shared groups of shared records, and the handle index is split into 64
-// shared shards, each made of shared chunks; a group, shard, chunk or record
-// is copied only when it is written while another store still holds it.
-// Copying a store copies one pointer per group plus the 64 shard pointers;
-// the first index change after a copy copies one shard's chunk pointers and
-// the one chunk it writes, a few kilobytes whatever the size of the store.
+// in shared groups of shared records, the groups in shared chunks of the
+// drawing order, and the handle index is split into 64 shared shards, each
+// made of shared chunks; a chunk, group, shard or record is copied only when
+// it is written while another store still holds it. Copying a store copies
+// one pointer per group chunk (a group chunk holds up to `kChunkMax` groups)
+// plus the 64 shard pointers; the first change after a copy copies the list
+// of group chunk pointers, the one group chunk and group it writes, and one
+// shard's index chunk pointers and the one index chunk it writes: a few
+// kilobytes whatever the size of the store.
 //
 // Layout rules the operations keep:
-//   - the drawing order is the order of the groups, then of each group's
-//     records; no group is empty;
+//   - the drawing order is the order of the group chunks, then of each
+//     chunk's groups, then of each group's records; no chunk or group is
+//     empty;
+//   - a group chunk takes appended groups up to `kChunkFill` of them, and one
+//     that would pass `kChunkMax` is split in halves at once;
 //   - appending fills a group up to `kGroupFill` records, draw-order moves may
 //     grow one up to `kGroupMax`, and a group that would pass that is split in
 //     halves at once;
@@ -48,6 +54,13 @@ using GroupId = std::uint32_t;
 struct EntityGroup {
     std::vector<Shared<Entity>> entities;
     GroupId id = 0;
+};
+
+// A run of the groups of the drawing order, with their ids side by side so
+// that finding a group by id reads the ids alone.
+struct GroupChunk {
+    std::vector<Shared<EntityGroup>> groups;
+    std::vector<GroupId> ids;  // ids[i] == groups[i]->id
 };
 
 // The hasher of one index shard: SipHash-1-3 of the handle under two keys
@@ -139,6 +152,10 @@ public:
     static constexpr std::size_t kGroupMax = 2048;
     // Room a new group reserves.
     static constexpr std::size_t kNewGroupCapacity = 64;
+    // Appending a group starts a new chunk once the last one holds this many.
+    static constexpr std::size_t kChunkFill = 32;
+    // A chunk that grows past this many groups is split in halves.
+    static constexpr std::size_t kChunkMax = 64;
 
     // What `neighbours` answers for a held entity.
     struct Neighbours {
@@ -149,6 +166,8 @@ public:
 
     class Iterator;
     class Range;
+    class GroupIterator;
+    class GroupList;
 
     // An empty store: no groups and 64 empty shards, each with its own keys.
     Store();
@@ -224,33 +243,131 @@ public:
     static void insert_at(EntityGroup& group, std::size_t pos, Shared<Entity> record);
 
     // The parts, read only: for inspection, tests and measurements.
-    const std::vector<Shared<EntityGroup>>& groups() const { return groups_; }
+    // The groups in drawing order, as one list over the chunks.
+    GroupList groups() const;
+    std::size_t chunk_count() const { return chunks_.size(); }
+    const Shared<GroupChunk>& chunk(std::size_t i) const { return chunks_[i].chunk; }
     const std::array<Shared<IndexShard>, kShardCount>& shards() const { return shards_; }
     GroupId next_group_id() const { return next_group_id_; }
 
 private:
+    // A group chunk and the position, in the whole list of groups, of its
+    // first group.
+    struct ChunkRef {
+        Shared<GroupChunk> chunk;
+        std::size_t first = 0;
+    };
+
+    // Where a group stands: its chunk and its place in that chunk.
+    struct GroupAt {
+        std::size_t chunk;
+        std::size_t index;
+    };
+
     struct Location {
-        std::size_t group;   // position in groups_
+        GroupAt group;
         std::size_t record;  // position in that group's entities
     };
 
     std::optional<Location> locate(Handle h) const;
-    std::optional<std::size_t> group_position(GroupId id) const;
+    std::optional<GroupAt> find_group(GroupId id) const;
+    // The group at a position of the whole list; none past the end.
+    std::optional<GroupAt> group_at(std::size_t pos) const;
+    const Shared<EntityGroup>& group(GroupAt at) const {
+        return chunks_[at.chunk].chunk->groups[at.index];
+    }
+    // The group made this store's own, its chunk first.
+    EntityGroup& writable_group(GroupAt at);
+    // Puts a group at `at` (an index up to the chunk's size), splitting the
+    // chunk when it grows past `kChunkMax`; answers where the group ended up.
+    GroupAt insert_group(GroupAt at, Shared<EntityGroup> group);
+    // Puts a group in a new chunk before chunk `chunk` (or at the end).
+    GroupAt insert_chunk(std::size_t chunk, Shared<EntityGroup> group);
+    void erase_group(GroupAt at);
+    // Sets the first positions of the chunks from `chunk` on.
+    void renumber_from(std::size_t chunk);
     // The slot of the entity in its group, made this store's own; nullptr
     // when the handle is not held.
     Shared<Entity>* slot_for_write(Handle h);
     Entity* entity_for_update(Handle h);
     void append_record(Shared<Entity> record);
     void prepend_record(Shared<Entity> record);
+    // Splits the group in halves, as `split_group` does, once its id is used.
+    void split_group_at(GroupAt at, Shared<EntityGroup> fresh);
     // Takes the entity out of a removed record, copying it when the record
     // is still shared.
     static Entity take_entity(Shared<Entity> record);
 
-    std::vector<Shared<EntityGroup>> groups_;
+    std::vector<ChunkRef> chunks_;
+    std::size_t group_count_ = 0;
     std::array<Shared<IndexShard>, kShardCount> shards_;
     std::uint64_t len_ = 0;
     GroupId next_group_id_ = 0;
 };
+
+// Walks the groups of all chunks in order.
+class Store::GroupIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Shared<EntityGroup>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Shared<EntityGroup>*;
+    using reference = const Shared<EntityGroup>&;
+
+    GroupIterator() = default;
+
+    reference operator*() const { return (*chunks_)[chunk_].chunk->groups[index_]; }
+    pointer operator->() const { return &**this; }
+
+    GroupIterator& operator++() {
+        if (++index_ == (*chunks_)[chunk_].chunk->groups.size()) {
+            ++chunk_;
+            index_ = 0;
+        }
+        return *this;
+    }
+    GroupIterator operator++(int) {
+        GroupIterator old = *this;
+        ++*this;
+        return old;
+    }
+    friend bool operator==(const GroupIterator& a, const GroupIterator& b) {
+        return a.chunk_ == b.chunk_ && a.index_ == b.index_;
+    }
+
+private:
+    friend class Store;
+    friend class Store::Iterator;
+    GroupIterator(const std::vector<ChunkRef>* chunks, std::size_t chunk)
+        : chunks_(chunks), chunk_(chunk) {}
+
+    const std::vector<ChunkRef>* chunks_ = nullptr;
+    std::size_t chunk_ = 0;
+    std::size_t index_ = 0;
+};
+
+// The groups of a store in drawing order, read as one list. Valid until the
+// store is next changed.
+class Store::GroupList {
+public:
+    std::size_t size() const { return store_->group_count_; }
+    bool empty() const { return store_->group_count_ == 0; }
+    // The group at position `pos` (below `size()`).
+    const Shared<EntityGroup>& operator[](std::size_t pos) const {
+        return store_->group(*store_->group_at(pos));
+    }
+    const Shared<EntityGroup>& front() const { return store_->chunks_.front().chunk->groups.front(); }
+    const Shared<EntityGroup>& back() const { return store_->chunks_.back().chunk->groups.back(); }
+    GroupIterator begin() const { return GroupIterator(&store_->chunks_, 0); }
+    GroupIterator end() const { return GroupIterator(&store_->chunks_, store_->chunks_.size()); }
+
+private:
+    friend class Store;
+    explicit GroupList(const Store* store) : store_(store) {}
+    const Store* store_;
+};
+
+inline Store::GroupList Store::groups() const { return GroupList(this); }
 
 // Walks the groups in order and each group's records in order.
 class Store::Iterator {
@@ -263,13 +380,14 @@ public:
 
     Iterator() = default;
 
-    reference operator*() const { return *(*groups_)[group_]->entities[record_]; }
+    reference operator*() const { return *group_->entities[record_]; }
     pointer operator->() const { return &**this; }
 
     Iterator& operator++() {
-        if (++record_ == (*groups_)[group_]->entities.size()) {
-            ++group_;
+        if (++record_ == group_->entities.size()) {
+            ++at_;
             record_ = 0;
+            group_ = at_.chunk_ < at_.chunks_->size() ? at_->get() : nullptr;
         }
         return *this;
     }
@@ -279,30 +397,32 @@ public:
         return old;
     }
     friend bool operator==(const Iterator& a, const Iterator& b) {
-        return a.group_ == b.group_ && a.record_ == b.record_;
+        return a.at_ == b.at_ && a.record_ == b.record_;
     }
 
 private:
     friend class Store;
-    Iterator(const std::vector<Shared<EntityGroup>>* groups, std::size_t group)
-        : groups_(groups), group_(group) {}
+    explicit Iterator(GroupIterator at, const EntityGroup* group) : at_(at), group_(group) {}
 
-    const std::vector<Shared<EntityGroup>>* groups_ = nullptr;
-    std::size_t group_ = 0;
+    GroupIterator at_;
+    const EntityGroup* group_ = nullptr;  // the group at_ names, kept at hand
     std::size_t record_ = 0;
 };
 
 class Store::Range {
 public:
-    Iterator begin() const { return Iterator(groups_, 0); }
-    Iterator end() const { return Iterator(groups_, groups_->size()); }
+    Iterator begin() const {
+        const GroupList groups = store_->groups();
+        return Iterator(groups.begin(), groups.empty() ? nullptr : groups.front().get());
+    }
+    Iterator end() const { return Iterator(store_->groups().end(), nullptr); }
 
 private:
     friend class Store;
-    explicit Range(const std::vector<Shared<EntityGroup>>* groups) : groups_(groups) {}
-    const std::vector<Shared<EntityGroup>>* groups_;
+    explicit Range(const Store* store) : store_(store) {}
+    const Store* store_;
 };
 
-inline Store::Range Store::iter() const { return Range(&groups_); }
+inline Store::Range Store::iter() const { return Range(this); }
 
 }  // namespace plandrix::doc

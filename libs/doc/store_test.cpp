@@ -88,6 +88,22 @@ void expect_sound(const Store& s) {
             EXPECT_EQ(found->get(), rec.get());
         }
     }
+    // The chunks of the group list: none empty or past the maximum, their ids
+    // beside their groups, and reading the list by position agrees with
+    // walking it.
+    std::size_t position = 0;
+    for (std::size_t c = 0; c < s.chunk_count(); ++c) {
+        const GroupChunk& chunk = *s.chunk(c);
+        EXPECT_FALSE(chunk.groups.empty()) << "chunk " << c;
+        EXPECT_LE(chunk.groups.size(), Store::kChunkMax) << "chunk " << c;
+        ASSERT_EQ(chunk.ids.size(), chunk.groups.size()) << "chunk " << c;
+        for (std::size_t i = 0; i < chunk.groups.size(); ++i, ++position) {
+            EXPECT_EQ(chunk.ids[i], chunk.groups[i]->id);
+            ASSERT_LT(position, s.groups().size());
+            EXPECT_EQ(s.groups()[position].get(), chunk.groups[i].get()) << "position " << position;
+        }
+    }
+    EXPECT_EQ(position, s.groups().size());
     std::uint64_t indexed = 0;
     for (const auto& shard : s.shards()) indexed += shard->size();
     EXPECT_EQ(indexed, held);
@@ -144,6 +160,22 @@ Unshared unshared(const Store& before, const Store& after) {
         for (const void* c : chunks_of(*sh)) u.chunks += chunks.count(c) == 0;
     }
     return u;
+}
+
+// The sizes of the chunks of the group list, in order.
+std::vector<std::size_t> chunk_sizes(const Store& s) {
+    std::vector<std::size_t> out;
+    for (std::size_t c = 0; c < s.chunk_count(); ++c) out.push_back(s.chunk(c)->groups.size());
+    return out;
+}
+
+// The group chunks of `after` that `before` does not hold.
+int unshared_group_chunks(const Store& before, const Store& after) {
+    std::set<const void*> held;
+    for (std::size_t c = 0; c < before.chunk_count(); ++c) held.insert(before.chunk(c).get());
+    int n = 0;
+    for (std::size_t c = 0; c < after.chunk_count(); ++c) n += held.count(after.chunk(c).get()) == 0;
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -409,6 +441,97 @@ TEST(Store, AnIndexChangeAfterCopyCopiesOneChunkOfTheShard) {
     }
     expect_sound(base);
     EXPECT_EQ(order(base), range(1, 40000));
+}
+
+// 70000 entities: 69 groups (68 of 1024 and one of 368) in chunks of 32, 32
+// and 5 groups. Group g holds handles 1024g + 1 … 1024g + 1024.
+const Store& seventy_thousand() {
+    static const Store s = filled(70000);
+    return s;
+}
+
+TEST(GroupChunks, AppendingFillsChunksOf32Groups) {
+    const Store& s = seventy_thousand();
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(32, 32, 5));
+    EXPECT_EQ(s.groups().size(), 69u);
+    expect_sound(s);
+    const Store copy = s;
+    EXPECT_EQ(unshared_group_chunks(s, copy), 0);
+    EXPECT_EQ(unshared(s, copy), Unshared{});
+}
+
+// After a copy, a write copies only the group chunks it touches (and makes
+// new ones where the list grows), whichever store it goes through.
+TEST(GroupChunks, AWriteAfterCopyCopiesOnlyTheChunksItTouches) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> write;
+        int chunks;  // group chunks of the written store the other does not hold
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {"update", [](Store& s) { s.update(Handle{50000}, [](Entity& e) { e.common.layer = "B"; }); },
+         1, {32, 32, 5}},
+        {"insert new", [](Store& s) { s.insert(line(99999)); }, 1, {32, 32, 5}},
+        {"remove", [](Store& s) { s.remove(Handle{40000}); }, 1, {32, 32, 5}},
+        {"push_front starts a chunk", [](Store& s) { s.push_front(line(99999)); }, 1, {1, 32, 32, 5}},
+        {"move_relative across chunks",
+         [](Store& s) { s.move_relative(Handle{10}, Handle{60000}, true); }, 2, {32, 32, 5}},
+        {"bring_to_front", [](Store& s) { s.bring_to_front(Handle{10}); }, 2, {32, 32, 5}},
+        {"split_group", [](Store& s) { s.split_group(40); }, 1, {32, 33, 5}},
+    };
+    for (const auto& c : cases) {
+        for (bool through_copy : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (through_copy ? " through copy" : " through original"));
+            Store original = seventy_thousand();
+            Store copy = original;
+            Store& written = through_copy ? copy : original;
+            Store& kept = through_copy ? original : copy;
+            const Store kept_parts = kept;
+
+            c.write(written);
+
+            EXPECT_EQ(unshared_group_chunks(kept, written), c.chunks);
+            EXPECT_EQ(unshared_group_chunks(kept_parts, kept), 0);
+            EXPECT_EQ(chunk_sizes(written), c.sizes);
+            EXPECT_THAT(chunk_sizes(kept), ElementsAre(32, 32, 5));
+            EXPECT_EQ(order(kept), range(1, 70000));
+            expect_sound(written);
+        }
+    }
+}
+
+TEST(GroupChunks, AChunkGrownPast64GroupsIsSplitInHalves) {
+    Store s = seventy_thousand();
+    for (std::size_t i = 0; i < 32; ++i) s.split_group(2 * i);  // each group of the first chunk
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(64, 32, 5));
+    s.split_group(0);
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(32, 33, 32, 5));
+    EXPECT_EQ(s.groups().size(), 102u);
+    EXPECT_EQ(order(s), range(1, 70000));
+    expect_sound(s);
+}
+
+TEST(GroupChunks, DroppingTheLastGroupOfAChunkDropsTheChunk) {
+    Store s = seventy_thousand();
+    for (std::uint64_t h = 65537; h <= 70000; ++h) ASSERT_TRUE(s.remove(Handle{h}));
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(32, 32));
+    for (std::uint64_t h = 1; h <= 1024; ++h) ASSERT_TRUE(s.remove(Handle{h}));
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(31, 32));
+    EXPECT_EQ(order(s), range(1025, 65536));
+    expect_sound(s);
+    s.insert(line(1));  // appends after the last group, in a new group
+    EXPECT_THAT(chunk_sizes(s), ElementsAre(31, 32, 1));
+    expect_sound(s);
+}
+
+TEST(GroupChunks, NeighboursAcrossChunks) {
+    const Store& s = seventy_thousand();
+    // Handle 32769 opens group 32, the first of the second chunk.
+    EXPECT_EQ(s.neighbours(Handle{32769}), (Store::Neighbours{Handle{32768}, Handle{32770}}));
+    EXPECT_EQ(s.neighbours(Handle{32768}), (Store::Neighbours{Handle{32767}, Handle{32769}}));
+    EXPECT_EQ(s.neighbours(Handle{1}), (Store::Neighbours{std::nullopt, Handle{2}}));
+    EXPECT_EQ(s.neighbours(Handle{70000}), (Store::Neighbours{Handle{69999}, std::nullopt}));
 }
 
 TEST(Store, CopiesOnSeveralThreadsChangeIndependently) {

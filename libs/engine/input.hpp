@@ -4,6 +4,8 @@
 // an object snap, a keyword of the current prompt, free text, picked objects,
 // Enter or Esc.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -14,11 +16,65 @@
 
 namespace plandrix::engine {
 
-// What an object snap answered for a picked point. Only the snapped location
-// is carried so far; the object-snap query fills in the rest of its answer.
+// The curve of a deferred tangent or perpendicular snap: the shape touched,
+// the point of it nearest the cursor, and the mode (128 perpendicular, 256
+// tangent) still to be resolved against the other end of the line.
+struct DeferredSnap {
+    struct Circle {
+        double radius = 0.0;
+        doc::Vec2 centre;
+        friend bool operator==(const Circle&, const Circle&) = default;
+    };
+    // Runs counter-clockwise from start to end (radians).
+    struct Arc {
+        double radius = 0.0;
+        double start = 0.0;
+        double end = 0.0;
+        doc::Vec2 centre;
+        friend bool operator==(const Arc&, const Arc&) = default;
+    };
+    struct Segment {
+        doc::Vec2 start;
+        doc::Vec2 end;
+        friend bool operator==(const Segment&, const Segment&) = default;
+    };
+    using Shape = std::variant<Circle, Arc, Segment>;
+
+    Shape shape = Circle{};
+    doc::Vec2 pick;
+    std::uint32_t mode = 0;
+    friend bool operator==(const DeferredSnap&, const DeferredSnap&) = default;
+};
+
+// Where a snap point was found.
+enum class SnapOrigin : std::uint8_t {
+    None,      // nothing was found; the other fields mean nothing
+    Direct,    // in the queried space
+    Viewport,  // in model space, seen through a paper-space viewport
+};
+
+// A snap found through a viewport: the model-space point, the viewport and
+// its scale (paper units per model unit).
+struct ViewportSnap {
+    doc::Vec2 model_point;
+    doc::Handle viewport;
+    double scale = 1.0;
+    friend bool operator==(const ViewportSnap&, const ViewportSnap&) = default;
+};
+
+// What an object snap answered for a point.
 struct SnapResult {
-    doc::Vec2 point;
+    // The snapped point, in the coordinates of the queried space.
+    doc::Vec2 point{};
+    // The object-snap mode bit that produced the point.
+    std::uint32_t kind = 0;
+    std::string label{};
+    SnapOrigin origin = SnapOrigin::Direct;
+    std::optional<ViewportSnap> through{};
+    std::optional<DeferredSnap> deferred{};
     friend bool operator==(const SnapResult&, const SnapResult&) = default;
+
+    bool found() const { return origin != SnapOrigin::None; }
 };
 
 struct Input {

@@ -499,8 +499,8 @@ std::expected<void, CommandError> Session::canvas_point(const CursorSnap& snap) 
         return s != nullptr && s->modes != 0;
     });
     const std::optional<TrackingAlignment> kept = tracking_alignment;
-    tracking_alignment = only_snaps ? snap.alignment : std::nullopt;
-    Input input = snap.snap ? Input(Input::SnappedPoint{*snap.snap}) : Input(Input::Point{snap.raw});
+    tracking_alignment = only_snaps ? cursor_alignment(snap) : std::nullopt;
+    Input input = snap.snap.found() ? Input(Input::SnappedPoint{snap.snap}) : Input(Input::Point{snap.point});
     auto result = handle_input(std::move(input));
     tracking_alignment = kept;
     return result;

@@ -40,6 +40,7 @@
 #include "engine/prompt.hpp"
 #include "engine/registry.hpp"
 #include "engine/selection_hooks.hpp"
+#include "engine/grid_snap.hpp"
 #include "engine/snap_hooks.hpp"
 #include "engine/undo.hpp"
 #include "engine/view.hpp"
@@ -196,6 +197,8 @@ public:
     double viewport_height = 800.0;
     DraftingSettings settings;
     Tracking tracking;
+    // The latest tracking match that polar snap moved.
+    std::optional<TrackMatch> polar_match;
     // The last "@distance<angle" entry.
     std::optional<RelativePolar> last_relative_polar;
     // The object a canvas click is delivering to a point prompt.
@@ -235,6 +238,9 @@ public:
     void cancel();
     // The prompt of the LISP request or of the active command.
     std::optional<Prompt> prompt() const;
+    // Where a click at the cursor would put the point: object snap, grid,
+    // tracking, ortho and polar snap. Changes only the tracking state.
+    CursorSnap cursor_snap(doc::Vec2 cursor, const CursorSnapOptions& options);
     // A canvas click.
     std::expected<void, CommandError> canvas_point(const CursorSnap& snap);
     // What the active command shows at the cursor, with the current
@@ -276,6 +282,9 @@ public:
     // The space new entities go into: model space while a floating viewport
     // is active, else the current space.
     doc::Space target_space() const;
+    // The snap, grid, polar, ortho and tracking settings of the current
+    // drawing (the session's own spacings without one).
+    SnapSettings snap_settings() const;
     // Adds an entity with the current properties to the target space.
     std::expected<doc::Handle, CommandError> add_entity(doc::EntityKind kind);
 

@@ -524,7 +524,12 @@ TEST_F(SessionTest, CanvasClickKeepsTheSessionTrackingAlignment) {
     type("tline");
     const TrackingAlignment kept{{9, 9}, {1, 0}};
     session.tracking_alignment = kept;
-    ASSERT_TRUE(session.canvas_point(CursorSnap{{1, 2}, std::nullopt, TrackingAlignment{{0, 0}, {0, 1}}}));
+    CursorSnap click;
+    click.point = {1, 2};
+    click.match = TrackMatch{{AlignmentPath{PathGeometry{PathGeometry::Ray{{0, 0}, {0, 1}}}, "Polar", {0, 0}}},
+                             {0, 2},
+                             std::nullopt};
+    ASSERT_TRUE(session.canvas_point(click));
     EXPECT_EQ(session.lastpoint, (doc::Vec2{1, 2}));
     EXPECT_EQ(session.tracking_alignment, kept);
 }
