@@ -347,14 +347,22 @@ private:
 };
 
 // The groups of a store in drawing order, read as one list. Valid until the
-// store is next changed.
+// store is next changed. A list remembers the chunk it last read, so that
+// reading positions in order costs no search; it is meant for the thread
+// that made it (each caller of `groups()` gets its own).
 class Store::GroupList {
 public:
     std::size_t size() const { return store_->group_count_; }
     bool empty() const { return store_->group_count_ == 0; }
     // The group at position `pos` (below `size()`).
     const Shared<EntityGroup>& operator[](std::size_t pos) const {
-        return store_->group(*store_->group_at(pos));
+        const std::vector<ChunkRef>& chunks = store_->chunks_;
+        auto holds = [&](std::size_t c) {
+            return c < chunks.size() && pos >= chunks[c].first &&
+                   pos - chunks[c].first < chunks[c].chunk->groups.size();
+        };
+        if (!holds(hint_)) hint_ = holds(hint_ + 1) ? hint_ + 1 : store_->group_at(pos)->chunk;
+        return chunks[hint_].chunk->groups[pos - chunks[hint_].first];
     }
     const Shared<EntityGroup>& front() const { return store_->chunks_.front().chunk->groups.front(); }
     const Shared<EntityGroup>& back() const { return store_->chunks_.back().chunk->groups.back(); }
@@ -365,6 +373,7 @@ private:
     friend class Store;
     explicit GroupList(const Store* store) : store_(store) {}
     const Store* store_;
+    mutable std::size_t hint_ = 0;  // the chunk last read
 };
 
 inline Store::GroupList Store::groups() const { return GroupList(this); }

@@ -104,6 +104,11 @@ void expect_sound(const Store& s) {
         }
     }
     EXPECT_EQ(position, s.groups().size());
+    // Read backwards through one list, which cannot follow its last chunk.
+    std::vector<const EntityGroup*> walked;
+    for (const auto& g : s.groups()) walked.push_back(g.get());
+    const Store::GroupList list = s.groups();
+    for (std::size_t i = walked.size(); i-- > 0;) EXPECT_EQ(list[i].get(), walked[i]) << "position " << i;
     std::uint64_t indexed = 0;
     for (const auto& shard : s.shards()) indexed += shard->size();
     EXPECT_EQ(indexed, held);
