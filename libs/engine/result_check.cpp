@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -101,20 +102,32 @@ private:
 // The first record of `now` that `before` does not hold as the same record
 // and whose geometry is not finite.
 std::optional<doc::Handle> first_non_finite_in(const doc::Store& now, const doc::Store* before) {
+    // A chunk of groups still shared with the snapshot holds only records the
+    // command did not touch; skipping those keeps the check proportional to
+    // what changed, not to the size of the drawing.
+    std::unordered_set<const doc::GroupChunk*> kept_chunks;
+    if (before != nullptr)
+        for (std::size_t c = 0; c < before->chunk_count(); ++c) kept_chunks.insert(before->chunk(c).get());
     GroupFinder finder(before);
     const auto& groups = now.groups();
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const doc::EntityGroup* old = finder.matching(i, groups[i]);
-        if (old == groups[i].get()) continue;
-        const doc::EntityGroup& group = *groups[i];
-        for (std::size_t k = 0; k < group.entities.size(); ++k) {
-            const doc::Shared<doc::Entity>& record = group.entities[k];
-            if (old != nullptr && k < old->entities.size() && old->entities[k] == record) continue;
-            if (before != nullptr) {
-                const doc::Shared<doc::Entity>* kept = before->get(record->handle);
-                if (kept != nullptr && *kept == record) continue;
+    std::size_t end = 0;
+    for (std::size_t c = 0; c < now.chunk_count(); ++c) {
+        const doc::GroupChunk& chunk = *now.chunk(c);
+        const std::size_t first = end;
+        end += chunk.groups.size();
+        if (kept_chunks.contains(&chunk)) continue;
+        for (std::size_t i = first; i < end; ++i) {
+            const doc::EntityGroup* old = finder.matching(i, groups[i]);
+            if (old == groups[i].get()) continue;
+            for (std::size_t k = 0; k < groups[i]->entities.size(); ++k) {
+                const doc::Shared<doc::Entity>& record = groups[i]->entities[k];
+                if (old != nullptr && k < old->entities.size() && old->entities[k] == record) continue;
+                if (before != nullptr) {
+                    const doc::Shared<doc::Entity>* kept = before->get(record->handle);
+                    if (kept != nullptr && *kept == record) continue;
+                }
+                if (has_non_finite_geometry(*record)) return record->handle;
             }
-            if (has_non_finite_geometry(*record)) return record->handle;
         }
     }
     return std::nullopt;
