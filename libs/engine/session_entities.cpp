@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "doc/annotation.hpp"
 #include "doc/text.hpp"
 #include "engine/session.hpp"
 #include "engine/viewport_hooks.hpp"
@@ -33,58 +34,6 @@ doc::Lineweight lineweight_from_celweight(std::int64_t n) {
         lw.value = doc::Lineweight::Mm100{static_cast<std::uint16_t>(w)};
     }
     return lw;
-}
-
-bool mleader_style_annotative(const doc::Document& d, std::string_view name) {
-    for (const doc::MLeaderStyle& s : d.mleader_styles)
-        if (doc::text::iequals(s.name, name)) return s.annotative;
-    return false;
-}
-
-// Whether an entity of this kind is created annotative in this drawing: texts
-// by their text style, block references by their block, dimensions by their
-// dimension style, multileaders by their style, hatches by HPANNOTATIVE.
-bool is_annotative_kind(const doc::Document& d, const doc::EntityKind& kind) {
-    if (const auto* t = std::get_if<doc::Text>(&kind)) {
-        const doc::TextStyle* s = d.text_style(t->style);
-        return s != nullptr && s->annotative;
-    }
-    if (const auto* t = std::get_if<doc::MText>(&kind)) {
-        const doc::TextStyle* s = d.text_style(t->style);
-        return s != nullptr && s->annotative;
-    }
-    if (const auto* r = std::get_if<doc::Insert>(&kind)) {
-        const doc::Shared<doc::Block> b = d.find_block(r->block);
-        return b != nullptr && b->annotative;
-    }
-    if (const auto* dim = std::get_if<doc::Dimension>(&kind)) {
-        const doc::DimStyle* s = d.dim_style(dim->style);
-        return s != nullptr && s->annotative;
-    }
-    if (const auto* m = std::get_if<doc::MLeader>(&kind)) return mleader_style_annotative(d, m->style);
-    if (std::holds_alternative<doc::Hatch>(kind)) {
-        const doc::HeaderValue* v = d.header.get("HPANNOTATIVE");
-        const std::optional<std::int64_t> n = v ? v->as_i64() : std::nullopt;
-        return n.has_value() && *n != 0;
-    }
-    return false;
-}
-
-// The scale CANNOSCALE names in the drawing's scale list, else "1:1".
-doc::AnnoScale current_annotation_scale(const doc::Document& d) {
-    std::string name = "1:1";
-    if (const doc::HeaderValue* v = d.header.get("CANNOSCALE")) {
-        if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) name = doc::text::trim(t->value);
-    }
-    for (const doc::AnnoScale& s : d.scale_list) {
-        if (!doc::text::iequals(s.name, name)) continue;
-        const double q = s.drawing_units / s.paper_units;
-        if (s.paper_units > 0.0 && s.drawing_units > 0.0 && std::isfinite(s.paper_units) &&
-            std::isfinite(s.drawing_units) && q > 0.0 && std::isfinite(q))
-            return s;
-        break;
-    }
-    return doc::AnnoScale{"1:1", 1.0, 1.0};
 }
 
 // The kinds that take the current thickness.
@@ -132,7 +81,7 @@ std::expected<doc::Handle, CommandError> Session::add_entity(doc::EntityKind kin
                                                               static_cast<std::uint8_t>(*n & 255)});
             }
         }
-        if (is_annotative_kind(d, kind)) props.anno_scales = {current_annotation_scale(d)};
+        if (doc::is_annotative(d, kind)) props.anno_scales = {doc::cannoscale(d)};
         if (takes_thickness(kind)) props.thickness = d.header.get_f64("THICKNESS", 0.0);
     }
     doc::Document& d = doc::make_mut(entry->model);
