@@ -1,5 +1,7 @@
 #include "engine/session.hpp"
 
+#include "engine/logging.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -22,17 +24,7 @@ constexpr std::size_t kHistoryTrim = 1000;
 
 // The logger of the engine's history lines.
 spdlog::logger& engine_logger() {
-    static const std::shared_ptr<spdlog::logger> logger = [] {
-        if (auto existing = spdlog::get("plandrix_engine")) return existing;
-        auto made = spdlog::default_logger()->clone("plandrix_engine");
-        try {
-            spdlog::register_logger(made);
-        } catch (const spdlog::spdlog_ex&) {
-            // Registered by another thread in the meantime.
-            if (auto existing = spdlog::get("plandrix_engine")) return existing;
-        }
-        return made;
-    }();
+    static const std::shared_ptr<spdlog::logger> logger = named_logger("plandrix_engine");
     return *logger;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/spatial.hpp"
 
+#include "engine/logging.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -63,18 +65,7 @@ std::uint32_t saturate(std::uint64_t v) { return v > kSaturated ? kSaturated : s
 BgBox to_bg(const geom::Extents& e) { return BgBox(BgPoint(e.min.x, e.min.y), BgPoint(e.max.x, e.max.y)); }
 
 spdlog::logger& spatial_logger() {
-    static const std::shared_ptr<spdlog::logger> logger = [] {
-        constexpr const char* kName = "plandrix_engine::spatial";
-        if (auto existing = spdlog::get(kName)) return existing;
-        auto made = spdlog::default_logger()->clone(kName);
-        try {
-            spdlog::register_logger(made);
-        } catch (const spdlog::spdlog_ex&) {
-            // Registered by another thread in the meantime.
-            if (auto existing = spdlog::get(kName)) return existing;
-        }
-        return made;
-    }();
+    static const std::shared_ptr<spdlog::logger> logger = named_logger("plandrix_engine::spatial");
     return *logger;
 }
 
