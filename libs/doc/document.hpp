@@ -134,6 +134,28 @@ public:
         store->update(h, std::forward<F>(change));
         return {};
     }
+    // Edit access by handle: the one way commands change a single existing
+    // entity in place. `entity_for_edit` runs `edit` once on the entity with
+    // that handle wherever it is stored (model space, then each layout in
+    // list order, then each block definition in name order), after making
+    // the block record, the entity's group and the entity record private to
+    // this document, so that a snapshot sharing them keeps the old entity.
+    // The handle, space and place in the drawing order stay; the kind is not
+    // checked (an edit that meets a kind it does not handle changes nothing).
+    // Fails with "no such entity" and runs nothing when no store holds it.
+    template <class F>
+    std::expected<void, DocError> entity_for_edit(Handle h, F&& edit) {
+        Store* holder = store_for_edit(h);
+        if (holder == nullptr) return std::unexpected(DocError::no_such_entity(h));
+        holder->update(h, std::forward<F>(edit));
+        return {};
+    }
+    // The store holding the handle, writable (a block definition holding it
+    // made private first); null when none holds it.
+    Store* store_for_edit(Handle h);
+    // Replaces the entity's geometry, keeping its handle and common
+    // properties.
+    std::expected<void, DocError> replace_geometry(Handle h, EntityKind kind);
     // Points the block reference `h` at `block` and moves each of its
     // attributes whose upper-cased tag is in `shifts` by the linear part of
     // `transform` applied to the shift, plus its translation, minus `point`.

@@ -81,6 +81,15 @@ void add_problem(std::vector<std::string>& problems, std::size_t line, std::stri
 // space. Line number n is element n - 1.
 std::vector<std::string_view> definition_file_lines(std::string_view text);
 
+// The 19 linetypes of the built-in library in library order (BORDER first,
+// ZIGZAG last), in inches, newly built on each call.
+std::vector<Linetype> builtin_linetypes();
+
+// The same linetypes in millimetres: every element's length and offset
+// times 25.4, and its scale too when it carries a text or a shape. For a
+// drawing whose MEASUREMENT reads as the integer 1.
+std::vector<Linetype> builtin_linetypes_to_metric(std::vector<Linetype> linetypes);
+
 // The most characters a definition file line may have.
 inline constexpr std::size_t kMaxDefinitionLineChars = 4096;
 

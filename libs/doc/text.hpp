@@ -20,6 +20,12 @@ std::string_view trim(std::string_view s);
 // `out`; returns its length in bytes, or 0 for a malformed or cut sequence.
 std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& out);
 
+// The bytes as UTF-8 text: every sequence that is not valid UTF-8 (a
+// stray byte, a cut, overlong or surrogate sequence) becomes one U+FFFD per
+// maximal ill-formed part, as the Unicode standard recommends. Valid text
+// comes back unchanged.
+std::string to_valid_utf8(std::string_view bytes);
+
 // ASCII case folding: only the letters A to Z / a to z change.
 std::string ascii_upper(std::string_view s);
 std::string ascii_lower(std::string_view s);

@@ -4,11 +4,6 @@
 
 namespace plandrix::engine {
 
-std::vector<std::vector<doc::Vec2>> entity_outline(const doc::Document& /*document*/, const doc::Entity& /*entity*/,
-                                                   double /*tolerance*/) {
-    return {};
-}
-
 double entity_distance(const doc::Document& /*document*/, const doc::Entity& /*entity*/, double /*x*/, double /*y*/,
                        double /*tolerance*/) {
     return std::numeric_limits<double>::infinity();

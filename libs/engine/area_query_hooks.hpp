@@ -1,10 +1,10 @@
 #pragma once
 
 // What picking and region selection need of the modify commands' geometric
-// queries: entity outlines, the distance from a point to an object as the
-// user sees it, and the rectangle and polygon area tests. The modify
-// commands provide these; until they are part of the engine an outline is
-// empty, every object is infinitely far away and no area catches anything.
+// queries: entity outlines (engine/outline.hpp), the distance from a point to
+// an object as the user sees it, and the rectangle and polygon area tests.
+// The modify commands provide the last three; until they are part of the
+// engine every object is infinitely far away and no area catches anything.
 
 #include <vector>
 
@@ -13,13 +13,10 @@
 #include "doc/handle.hpp"
 #include "doc/space.hpp"
 #include "doc/vec.hpp"
+#include "engine/outline.hpp"
 #include "geom/extents.hpp"
 
 namespace plandrix::engine {
-
-// The entity's shape as paths of points, curves flattened to `tolerance`.
-std::vector<std::vector<doc::Vec2>> entity_outline(const doc::Document& document, const doc::Entity& entity,
-                                                   double tolerance);
 
 // The distance from (x, y) to the entity, curves sampled to `tolerance`.
 double entity_distance(const doc::Document& document, const doc::Entity& entity, double x, double y,

@@ -1,13 +1,18 @@
 #pragma once
 
-// What the session needs of rendering: the sheet of a paper-space layout.
-// Rendering provides `sheet_setup`; until it is part of the engine no sheet
-// is known, and a layout is framed by the drawing limits.
+// What the engine needs of rendering: the sheet of a paper-space layout and
+// the lines an entity is drawn with. Rendering provides both; until it is
+// part of the engine no sheet is known (a layout is framed by the drawing
+// limits) and nothing is drawn.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "doc/document.hpp"
+#include "doc/entity.hpp"
+#include "doc/vec.hpp"
 
 namespace plandrix::engine::render {
 
@@ -19,6 +24,26 @@ struct Sheet {
 
 inline std::optional<Sheet> sheet_setup(const doc::Document& /*document*/, std::string_view /*layout*/) {
     return std::nullopt;
+}
+
+// The settings an outline draws an entity under; both leave lineweights off,
+// use linetype scale 0 and Continuous as the layer linetype.
+enum class DrawnPaths : std::uint8_t {
+    // Block references, dimensions, multileaders: fills on, linetypes off.
+    FillsNoLinetypes,
+    // Pattern hatches: linetypes on (the pattern lines), fills off.
+    LinetypesNoFills,
+};
+
+// The entity drawn alone, curves flattened to `tolerance`, one path per drawn
+// primitive in order: a filled area as the corners of its triangles (three
+// points each), every other primitive as its stroke points; a primitive with
+// no points, or whose run passes the end of its point array, as an empty
+// path.
+inline std::vector<std::vector<doc::Vec2>> entity_drawn_paths(const doc::Document& /*document*/,
+                                                              const doc::Entity& /*entity*/, double /*tolerance*/,
+                                                              DrawnPaths /*settings*/) {
+    return {};
 }
 
 }  // namespace plandrix::engine::render

@@ -289,6 +289,15 @@ public:
     std::expected<doc::Handle, CommandError> add_entity(doc::EntityKind kind);
 
     // ===== Members added by the JSON runner and entity helpers ===========
+
+    // Where the object in `pending_pick` was picked; the two go together.
+    std::optional<doc::Vec2> pending_pick_point;
+    // The object a command means by a point it was just given: the object a
+    // canvas pick is delivering at exactly that point (when it still lies in
+    // `space`, else none), otherwise the topmost shown object of `space`
+    // within `tolerance`. "no active document" without a drawing.
+    std::expected<std::optional<doc::Handle>, CommandError> pick_near(const doc::Space& space, doc::Vec2 point,
+                                                                       double tolerance) const;
     // ===== end of the JSON runner's block ================================
 
 private:

@@ -249,6 +249,14 @@ std::vector<CurvePiece> curve_pieces(const Curve& curve) {
     return out;
 }
 
+std::vector<CurvePiece> entity_snap_pieces(const doc::Entity& entity) {
+    std::vector<CurvePiece> out;
+    for (const Curve& curve : doc::curves(entity.kind)) {
+        for (CurvePiece& piece : curve_pieces(curve)) out.push_back(std::move(piece));
+    }
+    return out;
+}
+
 std::optional<Vec2> curve_arc_length_midpoint(const std::function<Vec2(double)>& at, double t0, double t1) {
     constexpr int kSteps = 512;
     std::vector<Vec2> pts(kSteps + 1);

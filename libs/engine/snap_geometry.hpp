@@ -94,6 +94,9 @@ inline bool box_contains(const geom::Extents& box, doc::Vec2 p) {
 bool curve_near_box(const Curve& curve, const geom::Extents& box, double pad);
 
 std::vector<CurvePiece> curve_pieces(const Curve& curve);
+// The pieces snapping measures an entity by: those of each of its curves in
+// order (ellipses and splines as chords, points giving none).
+std::vector<CurvePiece> entity_snap_pieces(const doc::Entity& entity);
 
 // Whether the spline's knot vector is usable: 1 ≤ degree ≤ 64, fewer degree
 // than control points, degree + points + 1 non-decreasing knots.

@@ -97,4 +97,11 @@ std::optional<double> parse_dms(std::string_view text);
 std::optional<double> read_angle_text(const AngleSettings& settings, std::string_view text);
 
 }  // namespace units
+
+// Whether typed text is an angle, as the absolute direction in radians that
+// it names: the reading of every prompt that takes an angle.
+inline std::optional<double> is_angle_text(const units::AngleSettings& settings, std::string_view text) {
+    return units::read_angle_text(settings, text);
+}
+
 }  // namespace plandrix::engine

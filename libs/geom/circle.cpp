@@ -13,12 +13,14 @@ Vec2 segment_direction(Vec2 start, Vec2 end) {
     return len > 1e-9 ? d * (1.0 / len) : Vec2{};
 }
 
-Vec2 segment_closest_point(Vec2 start, Vec2 end, Vec2 p) {
+double segment_closest_parameter(Vec2 start, Vec2 end, Vec2 p) {
     const Vec2 d = end - start;
     const double dd = d.dot(d);
-    double t = 0.0;
-    if (dd > 1e-18) t = std::clamp((p - start).dot(d) / dd, 0.0, 1.0);
-    return start + d * t;
+    return dd > 1e-18 ? std::clamp((p - start).dot(d) / dd, 0.0, 1.0) : 0.0;
+}
+
+Vec2 segment_closest_point(Vec2 start, Vec2 end, Vec2 p) {
+    return start + (end - start) * segment_closest_parameter(start, end, p);
 }
 
 double segment_point_distance(Vec2 start, Vec2 end, Vec2 p) {

@@ -22,8 +22,12 @@ struct Circle {
 // Unit direction from start to end; (0, 0) for a segment of length ≤ 1e-9.
 Vec2 segment_direction(Vec2 start, Vec2 end);
 
-// Nearest point of the segment start→end to p (the projection clamped to the
-// segment; the start for a segment of squared length ≤ 1e-18).
+// Parameter (0 at start, 1 at end) of the nearest point of the segment
+// start→end to p: the projection clamped to [0, 1]; 0 for a segment of squared
+// length ≤ 1e-18.
+double segment_closest_parameter(Vec2 start, Vec2 end, Vec2 p);
+
+// Nearest point of the segment start→end to p (at the parameter above).
 Vec2 segment_closest_point(Vec2 start, Vec2 end, Vec2 p);
 
 // Distance from p to the segment's nearest point.
