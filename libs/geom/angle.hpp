@@ -9,6 +9,8 @@
 namespace plandrix::geom {
 
 inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// One degree in radians: JSON parameters give angles in degrees.
+inline constexpr double kDegree = std::numbers::pi / 180.0;
 
 // Into [0, 2π); an angle that is not finite reads 0.
 inline double normalize_angle(double a) {

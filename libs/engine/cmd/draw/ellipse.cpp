@@ -20,10 +20,11 @@ namespace plandrix::engine::draw {
 
 namespace {
 
+using geom::kDegree;
+
 using doc::Vec2;
 using geom::normalize_angle;
 
-constexpr double kDegree = 0.017453292519943295;
 // cos 89.4°: flatter rotations leave no visible ellipse.
 constexpr double kMinRotationRatio = 0.010471784116245646;
 

@@ -23,11 +23,12 @@ namespace plandrix::engine::draw {
 
 namespace {
 
+using geom::kDegree;
+
 using doc::TextHAlign;
 using doc::TextVAlign;
 
 constexpr double kDefaultTextSize = 0.2;
-constexpr double kDegree = 0.017453292519943295;
 // A picked height never falls below this.
 constexpr double kMinPickedHeight = 1e-9;
 // Each line lies this many text heights below the previous one.

@@ -10,13 +10,14 @@
 #include "engine/cmd/hatch/origin.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
+#include "geom/angle.hpp"
 
 namespace plandrix::engine::cmd::hatch {
 
 namespace {
 
 constexpr double kMinScale = 1e-9;
-constexpr double kDegrees = std::numbers::pi / 180.0;
+using geom::kDegree;
 
 std::optional<std::int64_t> header_int(const doc::Header* header, std::string_view name) {
     if (header == nullptr) return std::nullopt;
@@ -52,7 +53,7 @@ GradientSettings gradient_settings(const nlohmann::json& params) {
     g.color1 = color_param(params, "color1").value_or(doc::Color::index(5));
     g.color2 = color_param(params, "color2").value_or(doc::Color::index(7));
     if (const nlohmann::json* a = param_value(params, "angle"))
-        if (const std::optional<double> deg = finite_number(*a)) g.angle = *deg * kDegrees;
+        if (const std::optional<double> deg = finite_number(*a)) g.angle = *deg * kDegree;
     g.centered = bool_param(params, "centered", true);
     return g;
 }
@@ -81,7 +82,7 @@ HatchSettings hatch_settings(const Session& session, const nlohmann::json& param
 
     const nlohmann::json* angle = param_value(params, "angle");
     if (const std::optional<double> deg = angle ? finite_number(*angle) : std::nullopt) {
-        s.angle = *deg * kDegrees;
+        s.angle = *deg * kDegree;
     } else {
         s.angle = header_real(header, "HPANG").value_or(0.0);
     }
