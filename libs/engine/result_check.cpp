@@ -119,9 +119,16 @@ std::optional<doc::Handle> first_non_finite_in(const doc::Store& now, const doc:
         for (std::size_t i = first; i < end; ++i) {
             const doc::EntityGroup* old = finder.matching(i, groups[i]);
             if (old == groups[i].get()) continue;
+            // Records that only moved within their group (a draw-order move
+            // shifts the whole group) are found here, not one store lookup
+            // each.
+            std::unordered_set<const doc::Entity*> old_records;
+            if (old != nullptr)
+                for (const doc::Shared<doc::Entity>& r : old->entities) old_records.insert(r.get());
             for (std::size_t k = 0; k < groups[i]->entities.size(); ++k) {
                 const doc::Shared<doc::Entity>& record = groups[i]->entities[k];
                 if (old != nullptr && k < old->entities.size() && old->entities[k] == record) continue;
+                if (old_records.contains(record.get())) continue;
                 if (before != nullptr) {
                     const doc::Shared<doc::Entity>* kept = before->get(record->handle);
                     if (kept != nullptr && *kept == record) continue;
