@@ -194,6 +194,19 @@ TEST(NearestPointOnEntity, WithinReachOnly) {
     EXPECT_EQ(near->point, (Vec2{10, 6}));
     // No pieces, no point.
     EXPECT_FALSE(nearest_point_on_entity({0, 0}, 1.0, doc::Entity{doc::Handle{4}, {}, doc::Point{{0, 0, 0}}}));
+
+    // Ellipses and splines are measured by the chords of their snap pieces,
+    // close to the curve itself.
+    const doc::Entity ellipse{doc::Handle{5}, {}, doc::Ellipse{{0, 0, 0}, {4, 0, 0}, 0.5, 0.0, 2 * kPi}};
+    near = nearest_point_on_entity({0, 5}, 10.0, ellipse);
+    ASSERT_TRUE(near);
+    EXPECT_NEAR((near->point - Vec2{0, 5}).length(), 3.0, 0.004);
+    EXPECT_NEAR(std::hypot(near->point.x / 4, near->point.y / 2), 1.0, 0.004);
+    const doc::Entity spline{doc::Handle{6}, {},
+                             geom::nurbs::uniform_knots({{0, 0}, {1, 2}, {3, 2}, {4, 0}}, 3)};
+    near = nearest_point_on_entity({2, 3}, 10.0, spline);
+    ASSERT_TRUE(near);
+    expect_near(near->point, {2, 1.5}, 1e-2);
 }
 
 TEST(NearestPointOnPieces, KeepsTheFirstOfEquallyNear) {

@@ -144,6 +144,9 @@ TEST(IsAngleText, TypedAnglesAsDirections) {
         {{0, pi / 2, false}, "90", pi},       {{3, pi / 2, true}, "<<90", pi / 2},
         {{0, 0.0, false}, "<<n", std::nullopt}, {{0, 0.0, false}, "<<<n", pi / 2},
         {{0, 0.0, false}, " 45 ", pi / 4},    {{0, 0.0, false}, "", std::nullopt},
+        // A compass direction or bearing names a direction already: neither
+        // ANGBASE nor ANGDIR turns it.
+        {{0, pi / 2, true}, "n", pi / 2},     {{0, pi / 4, false}, "N45d0'0\"E", pi / 4},
     };
     for (const Case& c : cases) {
         const std::optional<double> got = is_angle_text(c.settings, c.text);

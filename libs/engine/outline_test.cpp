@@ -159,6 +159,17 @@ TEST(EntityOutline, BoxKindsGiveTheAxisAlignedRectangle) {
     EXPECT_TRUE(entity_outline(d, entity(ref), 0.01).empty());
     ref.block = "MISSING";
     EXPECT_TRUE(entity_outline(d, entity(ref), 0.01).empty());
+
+    // A reference that draws something ends with the rectangle of its box,
+    // after its drawn lines.
+    doc::Block drawn = doc::Block::named("DRAWN");
+    drawn.entities.insert(doc::Entity{doc::Handle{0x9000}, doc::Common{}, doc::Line{{0, 0, 0}, {2, 1, 0}}});
+    d.insert_block(doc::make_shared_record<doc::Block>(std::move(drawn)));
+    ref.block = "DRAWN";
+    ref.insert = {10, 10, 0};
+    const Outline o = entity_outline(d, entity(ref), 0.01);
+    ASSERT_FALSE(o.empty());
+    EXPECT_THAT(o.back(), ElementsAre(Vec2{10, 10}, Vec2{12, 10}, Vec2{12, 11}, Vec2{10, 11}, Vec2{10, 10}));
 }
 
 TEST(EntityOutline, UnknownEntities) {

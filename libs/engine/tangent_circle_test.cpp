@@ -1,6 +1,7 @@
 #include "engine/tangent_circle.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -292,6 +293,34 @@ TEST_F(TangentCommandTest, TttDrawsTheIncircleOrStartsAgain) {
     ASSERT_EQ(circles().size(), 1u);
     EXPECT_NEAR(circles()[0].center.x, 1.0, 1e-9);
     EXPECT_NEAR(circles()[0].center.y, 1.0, 1e-9);
+    EXPECT_NEAR(circles()[0].radius, 1.0, 1e-9);
+}
+
+TEST_F(TangentCommandTest, TttAddFailureAsksForTheThirdObjectAgain) {
+    const doc::Handle a = add(doc::Line{{0, 0, 0}, {4, 0, 0}});
+    const doc::Handle b = add(doc::Line{{0, 0, 0}, {0, 3, 0}});
+    const doc::Handle c = add(doc::Line{{4, 0, 0}, {0, 3, 0}});
+    const auto pick_with = [&](TangentCircleCommand& cmd, doc::Handle h, Vec2 at) {
+        session.pending_pick = h;
+        session.pending_pick_point = at;
+        return cmd.step(session, Input::Point{at});
+    };
+    TangentCircleCommand ttt(TangentCircleCommand::Mode::Ttt);
+    ASSERT_EQ(pick_with(ttt, a, {1, 0}), StepOutcome::Continue);
+    ASSERT_EQ(pick_with(ttt, b, {0, 1}), StepOutcome::Continue);
+
+    // A drawing out of handles refuses the circle.
+    const std::uint64_t seed = model().handle_seed;
+    doc::make_mut(entry().model).handle_seed = doc::Document::kExhaustedSeed;
+    auto refused = pick_with(ttt, c, {1.6, 1.8});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "the drawing has no free handles left");
+    EXPECT_EQ(ttt.picks().size(), 2u);
+    EXPECT_EQ(ttt.prompt(session).message, "Specify third point on circle: _tan to");
+
+    doc::make_mut(entry().model).handle_seed = seed;
+    ASSERT_EQ(pick_with(ttt, c, {1.6, 1.8}), StepOutcome::Done);
+    ASSERT_EQ(circles().size(), 1u);
     EXPECT_NEAR(circles()[0].radius, 1.0, 1e-9);
 }
 

@@ -280,7 +280,9 @@ StepResult EllipseCommand::finish_ellipse(Session& session, const EllipseShape& 
 
 std::vector<doc::EntityKind> EllipseCommand::preview(const Session& session, Vec2 cursor) const {
     const EllipseState& s = state_;
-    if (s.isocircle && !s.ellipse) {
+    // Like the two-point ellipse, the isocircle keeps its cursor shape
+    // through the arc phase; the arc's ends are not previewed.
+    if (s.isocircle) {
         if (auto e = s.isocircle->preview(session, cursor)) return {as_entity(*e)};
         return {};
     }

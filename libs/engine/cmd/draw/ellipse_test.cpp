@@ -173,6 +173,20 @@ TEST_F(EllipseTest, EnterCancelsTheAxisPhase) {
     EXPECT_TRUE(ellipses().empty());
 }
 
+TEST_F(EllipseTest, EscInTheArcPhaseDrawsNothing) {
+    start();
+    keyword("Arc");
+    point(0, 0);
+    point(4, 0);
+    typed("1");
+    typed("0");
+    EXPECT_EQ(prompt_line(), "Specify end angle or [Parameter/Included angle]:");
+    session.cancel();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(ellipses().empty());
+    EXPECT_TRUE(entry().undo.steps.empty());
+}
+
 TEST_F(EllipseTest, ArcByStartAndEndAngles) {
     start();
     keyword("Arc");
@@ -352,6 +366,40 @@ TEST_F(EllipseTest, PreviewShowsTheAxisThenTheEllipse) {
     EXPECT_EQ(e.end, kTwoPi);
     // The centre itself gives nothing.
     EXPECT_TRUE(cmd.preview(session, {2, 0}).empty());
+}
+
+TEST_F(EllipseTest, PreviewKeepsTheCursorShapeThroughTheArcPhase) {
+    // Two axis points: the other axis follows the cursor, also while the
+    // arc's ends are asked for.
+    EllipseCommand axes(true);
+    ASSERT_TRUE(axes.step(session, Input::Point{{0, 0}}));
+    ASSERT_TRUE(axes.step(session, Input::Point{{4, 0}}));
+    ASSERT_EQ(axes.step(session, Input::Point{{2, 1}}), StepOutcome::Continue);
+    ASSERT_TRUE(axes.state().ellipse);
+    auto shapes = axes.preview(session, {2, 1.5});
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(std::get<doc::Ellipse>(shapes[0]).ratio, 0.75, 1e-12);
+
+    // The isocircle: its shape at the cursor, before and after the size.
+    session.settings.isodraft = true;
+    session.settings.isoplane = IsoPlane::Top;
+    EllipseCommand iso(true);
+    ASSERT_TRUE(iso.step(session, Input::Keyword{"Isocircle"}));
+    EXPECT_TRUE(iso.preview(session, {1, 1}).empty());
+    ASSERT_TRUE(iso.step(session, Input::Point{{0, 0}}));
+    const doc::Vec2 on_axis{std::cos(kPi / 6), std::sin(kPi / 6)};
+    for (const bool arc_phase : {false, true}) {
+        SCOPED_TRACE(arc_phase);
+        if (arc_phase) {
+            ASSERT_EQ(iso.step(session, Input::Text{"3"}), StepOutcome::Continue);
+            ASSERT_TRUE(iso.state().ellipse);
+        }
+        shapes = iso.preview(session, on_axis);
+        ASSERT_EQ(shapes.size(), 1u);
+        const auto& e = std::get<doc::Ellipse>(shapes[0]);
+        EXPECT_NEAR(e.major.x, -1.224744871391589, 1e-12);
+        EXPECT_EQ(e.end, kTwoPi);
+    }
 }
 
 // --- JSON -----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "engine/cmd/draw/line.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -230,6 +231,9 @@ TEST_F(LineTyped, DeferredPickAfterAPointResolvesFromTheLastPoint) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NEAR(lines[0].second.y, -std::sqrt(8.0) / 3.0, 1e-12);
     EXPECT_EQ(chain().points.size(), 2u);
+    // The touching point is the chain's new end and the last point.
+    EXPECT_EQ(session.lastpoint, lines[0].second);
+    EXPECT_EQ(prompt().base, lines[0].second);
 
     give(deferred(DeferredSnap::Circle{1.0, {0, 0}}, {0, -1}, kDeferredTangent));  // from a point on the circle
     EXPECT_EQ(session.history_lines.back(), "No tangent or perpendicular from the last point.");
@@ -253,6 +257,69 @@ TEST_F(LineTyped, TypedPolarOnAnArcKeepsToItsSpan) {
     session.last_relative_polar = RelativePolar{2.0, 0.0};
     give(point(2, 0));
     EXPECT_THAT(model_lines(session), ElementsAre(IsSegment(Vec2{0, -1}, Vec2{2, -1})));
+}
+
+TEST(LineTypedPolar, DirectionAndSnapMode) {
+    struct Case {
+        const char* name;
+        double angbase;
+        std::int64_t angdir;
+        DeferredSnap pending;
+        RelativePolar typed;
+        Vec2 point;
+        std::pair<Vec2, Vec2> line;
+    };
+    const DeferredSnap::Circle unit{1.0, {0, 0}};
+    const std::vector<Case> cases = {
+        // Angles grow clockwise from north: a typed 90 runs east, as the
+        // typed point itself does.
+        {"ANGBASE and ANGDIR turn the typed angle", std::numbers::pi / 2, 1,
+         DeferredSnap{unit, {0, 1.2}, kDeferredTangent}, {5.0, std::numbers::pi / 2}, {5, 0}, {{0, 1}, {5, 1}}},
+        // A line at the typed angle touching the circle would not be
+        // perpendicular to it: the typed point is the far end instead.
+        {"perpendicular pick ends at the typed point", 0.0, 0, DeferredSnap{unit, {1, 0}, kDeferredPerpendicular},
+         {5.0, 0.0}, {5, 0}, {{1, 0}, {5, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        session.new_document(false);
+        doc::Header& header = doc::make_mut(session.current_document()->model).header;
+        header.set("ANGBASE", doc::HeaderValue::Real{c.angbase});
+        header.set("ANGDIR", doc::HeaderValue::Int{c.angdir});
+        ASSERT_TRUE(session.start_command("line"));
+        ASSERT_TRUE(session.handle_input(deferred(c.pending.shape, c.pending.pick, c.pending.mode)));
+        session.last_relative_polar = c.typed;
+        ASSERT_TRUE(session.handle_input(point(c.point.x, c.point.y)));
+        EXPECT_THAT(model_lines(session), ElementsAre(IsSegment(c.line.first, c.line.second)));
+        EXPECT_FALSE(session.last_relative_polar);
+    }
+}
+
+TEST_F(LineTyped, TwoDeferredPicksDrawTheCommonTangent) {
+    give(deferred(DeferredSnap::Circle{1.0, {0, 0}}, {0, 1.1}, kDeferredTangent));
+    give(deferred(DeferredSnap::Circle{1.0, {4, 0}}, {4, 1.1}, kDeferredTangent));
+    EXPECT_THAT(model_lines(session), ElementsAre(IsSegment(Vec2{0, 1}, Vec2{4, 1})));
+    EXPECT_FALSE(chain().pending);
+    EXPECT_EQ(chain().drawn.size(), 1u);
+    EXPECT_EQ(session.lastpoint, (Vec2{4, 1}));
+    EXPECT_EQ(prompt().base, (Vec2{4, 1}));
+    // Undo takes the Line back and keeps its first end as the chain's start.
+    give(keyword("Undo"));
+    EXPECT_THAT(model_lines(session), IsEmpty());
+    EXPECT_EQ(prompt().base, (Vec2{0, 1}));
+}
+
+TEST_F(LineTyped, AFailedCloseKeepsTheCommandAtItsPrompt) {
+    give(point(0, 0));
+    give(point(1, 0));
+    give(point(1, 1));
+    doc::make_mut(entry().model).handle_seed = doc::Document::kExhaustedSeed;
+    give(keyword("Close"));
+    EXPECT_EQ(session.history_lines.back(), "the drawing has no free handles left");
+    EXPECT_TRUE(session.active);
+    EXPECT_THAT(prompt().keywords, ElementsAre("Close", "Undo"));
+    EXPECT_EQ(model_lines(session).size(), 2u);
 }
 
 TEST(LineNoDocument, TypedAndJsonAreRefused) {
@@ -377,6 +444,22 @@ TEST(DrawCatalog, LineRow) {
     }
     idle.new_document(false);
     EXPECT_EQ(document_open_guard(idle), std::nullopt);
+}
+
+TEST(DrawCatalog, RowsKeepTheCatalogOrder) {
+    // Rows come in as their commands are built, always at their place.
+    const std::vector<std::string> order = {"line",   "pline",          "circle", "arc",   "rectang", "polygon",
+                                            "ellipse", "point",         "point.multiple", "xline", "ray",
+                                            "spline", "donut",          "solid",  "text",  "mtext"};
+    std::size_t next = 0;
+    for (const CommandSpec& r : commands()) {
+        const auto at = std::find(order.begin() + static_cast<std::ptrdiff_t>(next), order.end(), r.name);
+        ASSERT_NE(at, order.end()) << r.name << " is out of order or no draw row";
+        next = static_cast<std::size_t>(at - order.begin()) + 1;
+    }
+    if (const CommandSpec* circle = find_command("circle")) {
+        EXPECT_THAT(circle->menu_path, ElementsAre("Draw", "Circle", "Center, Radius"));
+    }
 }
 
 TEST(DrawCatalog, HandleJson) {

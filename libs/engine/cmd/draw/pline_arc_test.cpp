@@ -171,8 +171,8 @@ TEST_F(PlineArcTest, DirectionAndSecondPointDialogues) {
     const PlineArcState d = next_state(feed({Stage::Direction}, text("90")));
     EXPECT_EQ(d.stage, Stage::DirectionEnd);
     EXPECT_NEAR(d.second, 1, 1e-12);
-    // Leaving the origin heading +Y and ending at (-2, 0): the half circle on
-    // the left, counter-clockwise.
+    // Leaving the origin heading +Y and ending at (2, 0): the half circle on
+    // the right, clockwise.
     EXPECT_NEAR(segment(feed(d, at(2, 0))).bulge, -1, 1e-9);
 
     EXPECT_EQ(error_of(feed({Stage::SecondPoint}, at(0, 0))), "Invalid arc for these values.");

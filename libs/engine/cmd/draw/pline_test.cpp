@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "engine/registry.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::draw {
@@ -214,6 +215,35 @@ TEST_F(PlineTest, CloseWithOneVertexEndsWithNothingDrawn) {
     EXPECT_TRUE(entry().undo.steps.empty());
 }
 
+TEST_F(PlineTest, CloseInStraightModeEndsWithAStraightClosingSegment) {
+    start();
+    point(0, 0);
+    point(10, 0);
+    point(10, 10);
+    answer("c");
+    EXPECT_FALSE(running());
+    const doc::LwPolyline pl = only_polyline();
+    EXPECT_TRUE(pl.closed);
+    EXPECT_THAT(pl.vertices, ElementsAre(geom::PolyVertex{{0, 0}, 0, 0, 0}, geom::PolyVertex{{10, 0}, 0, 0, 0},
+                                         geom::PolyVertex{{10, 10}, 0, 0, 0}));
+    ASSERT_EQ(entry().undo.steps.size(), 1u);
+    EXPECT_EQ(entry().undo.steps.back().label, "Polyline");
+}
+
+TEST_F(PlineTest, UndoLeavesTheCurrentWidthsAsTheyAre) {
+    start();
+    point(0, 0);
+    answer("w");
+    answer("2");
+    answer("3");
+    point(5, 0);
+    answer("u");
+    // The taken-back segment passed its ending width on; Undo does not
+    // restore the widths of before.
+    answer("w");
+    EXPECT_EQ(prompt_line(), "Specify starting width <3.0000>:");
+}
+
 TEST_F(PlineTest, CloseInArcModeBendsTheClosingSegmentAlongTheTangent) {
     start();
     point(0, 0);
@@ -331,6 +361,15 @@ TEST_F(PlineTest, PreviewFollowsTheMode) {
     shown = session.active->command->preview(session, Vec2{0, 20});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NEAR(std::get<doc::LwPolyline>(shown[0]).vertices[1].p.y, 10, 1e-9);
+}
+
+TEST(PlineRow, CatalogEntry) {
+    const CommandSpec* row = find_command("pline");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label, "Polyline");
+    EXPECT_THAT(row->menu_path, ElementsAre("Draw", "Polyline"));
+    EXPECT_THAT(row->aliases, ElementsAre("pl"));
+    EXPECT_EQ(row->params_doc, "{vertices: [[x,y] | {p:[x,y], bulge, startWidth, endWidth}], closed?, width?}");
 }
 
 // --- Shared pieces ----------------------------------------------------------------
