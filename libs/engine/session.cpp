@@ -104,6 +104,7 @@ void Session::set_selection(std::vector<doc::Handle> handles) {
 
 std::expected<void, CommandError> Session::start_command(std::string_view typed) {
     pending_pick.reset();
+    pending_pick_point.reset();
     last_relative_polar.reset();
 
     std::string_view rest = doc::text::trim(typed);
