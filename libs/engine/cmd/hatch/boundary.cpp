@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -157,19 +158,194 @@ struct Search {
 
     // Looks in a growing window around the point. Objects outside the
     // window cannot touch an area that lies inside it by more than the
-    // margin, so such an area is the one the whole drawing gives.
+    // margin, and with the objects the snapping needs (`gather_window`) and
+    // the bridges settled (`bridges_settled`) such an area is the one the
+    // whole drawing gives.
     std::pair<std::optional<region::Boundary>, Gathered> windowed() const {
         const double margin = (tol.gap + tol.flatten + 10.0 * tol.eps) * 1.01;
         double reach = std::max({extents_size(extents) * kFirstWindow, 16.0 * margin, distance_to_extents()});
         for (;;) {
             const geom::Extents window{point - doc::Vec2{reach, reach}, point + doc::Vec2{reach, reach}};
             const bool whole = covers_everything(window);
-            Gathered g;
-            for (const IndexCandidate& c : near(window, true)) gather(*c.entity, g);
+            Gathered g = gather_window(window);
             std::optional<region::Boundary> found = boundary_of(g);
-            if (whole || (found && well_inside(found->outer, window, margin))) return {std::move(found), std::move(g)};
+            if (whole || (found && well_inside(found->outer, window, margin) && islands_inside(*found, g, window, margin) &&
+                          bridges_settled(g, window, found->outer)))
+                return {std::move(found), std::move(g)};
             reach *= kWindowGrowth;
         }
+    }
+
+    // The curves of the objects that meet the window, and of the objects
+    // outside it that can still change how the snapping of open ends shapes
+    // the curves inside. An end that leaves the window may be moved onto an
+    // object outside it; a straight span so moved turns, shifting where it
+    // crosses others deep inside the window, and so does a vertex that an
+    // end of an object outside puts into such a span. In drawing order, as a
+    // scan of the whole space would hand them on.
+    Gathered gather_window(const geom::Extents& window) const {
+        Gathered g;
+        std::optional<std::vector<std::uint32_t>> found = index->query_rect(window, true);
+        if (!found) {
+            for (const IndexCandidate& c : near(window, true)) gather(*c.entity, g);
+            return g;
+        }
+        std::vector<std::uint32_t> positions = std::move(*found);
+        gather_positions(positions, g);
+
+        // Everything within snapping distance of an end outside the window.
+        const double r = tol.flatten;
+        const geom::Extents inner{window.min + doc::Vec2{r, r}, window.max - doc::Vec2{r, r}};
+        std::vector<std::uint32_t> more;
+        for (const Curve& c : g.curves) {
+            if (c.size() < 2) continue;
+            for (const doc::Vec2 end : {c.front(), c.back()})
+                if (end.is_finite() && !strictly_inside(end, inner)) query_into(grown({end, end}, r), more);
+        }
+        if (add_positions(positions, more)) {
+            g = Gathered{};
+            gather_positions(positions, g);
+        }
+
+        // The spans of moved ends that leave the window: the objects whose
+        // ends may land on them, and what those ends may land on instead.
+        // Ends of these objects land outside the window, and the snapping of
+        // the curves gathered so far already sees all it needs.
+        const auto first_span_leaves = [&](const Curve& c) { return c.size() >= 2 && span_leaves(c[0], c[1], window); };
+        const auto last_span_leaves = [&](const Curve& c) {
+            return c.size() >= 2 && span_leaves(c[c.size() - 2], c[c.size() - 1], window);
+        };
+        if (std::none_of(g.curves.begin(), g.curves.end(),
+                         [&](const Curve& c) { return first_span_leaves(c) || last_span_leaves(c); }))
+            return g;
+        more.clear();
+        const std::vector<Curve> snapped = region::boundary_loops(g.curves, tol.flatten, tol.eps);
+        for (std::size_t i = 0; i < g.curves.size() && i < snapped.size(); ++i) {
+            const Curve& c = g.curves[i];
+            if (snapped[i].size() < 2) continue;
+            if (snapped[i].front() != c.front() && first_span_leaves(c)) query_into(span_box(c[0], c[1], 2.0 * r), more);
+            if (snapped[i].back() != c.back() && last_span_leaves(c))
+                query_into(span_box(c[c.size() - 2], c[c.size() - 1], 2.0 * r), more);
+        }
+        if (add_positions(positions, more)) {
+            g = Gathered{};
+            gather_positions(positions, g);
+        }
+        return g;
+    }
+
+    // The box of a span grown by a distance.
+    static geom::Extents span_box(doc::Vec2 a, doc::Vec2 b, double by) {
+        return grown({{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}}, by);
+    }
+
+    // Whether an end of an object outside the window may land on the span.
+    bool span_leaves(doc::Vec2 a, doc::Vec2 b, const geom::Extents& window) const {
+        const geom::Extents touched = span_box(a, b, tol.flatten);
+        return !strictly_inside(touched.min, window) || !strictly_inside(touched.max, window);
+    }
+
+    static geom::Extents grown(const geom::Extents& box, double by) {
+        return {box.min - doc::Vec2{by, by}, box.max + doc::Vec2{by, by}};
+    }
+
+    void query_into(const geom::Extents& rect, std::vector<std::uint32_t>& out) const {
+        if (std::optional<std::vector<std::uint32_t>> found = index->query_rect(rect, false))
+            out.insert(out.end(), found->begin(), found->end());
+    }
+
+    // Adds the positions not yet among the sorted `positions`, keeping them
+    // sorted; whether any was new.
+    static bool add_positions(std::vector<std::uint32_t>& positions, std::vector<std::uint32_t>& more) {
+        std::sort(more.begin(), more.end());
+        more.erase(std::unique(more.begin(), more.end()), more.end());
+        std::vector<std::uint32_t> added;
+        std::set_difference(more.begin(), more.end(), positions.begin(), positions.end(), std::back_inserter(added));
+        if (added.empty()) return false;
+        std::vector<std::uint32_t> all;
+        all.reserve(positions.size() + added.size());
+        std::merge(positions.begin(), positions.end(), added.begin(), added.end(), std::back_inserter(all));
+        positions = std::move(all);
+        return true;
+    }
+
+    void gather_positions(const std::vector<std::uint32_t>& positions, Gathered& g) const {
+        for (const std::uint32_t pos : positions)
+            if (auto e = index->entry(pos)) gather(*e->first, g);
+    }
+
+    // Whether every curve of every island's part of the drawing lies well
+    // inside the window. A bridge across a gap may join such a part to a
+    // curve that leaves the area and, beyond the window, meets the outer
+    // loop's part, which would make the island part of the outer loop.
+    static bool islands_inside(const region::Boundary& found, const Gathered& g, const geom::Extents& window,
+                               double margin) {
+        const geom::Extents inner{window.min + doc::Vec2{margin, margin}, window.max - doc::Vec2{margin, margin}};
+        for (const region::Island& island : found.islands)
+            for (const std::size_t i : island.sources) {
+                if (i >= g.curves.size()) return false;
+                for (const doc::Vec2& p : g.curves[i])
+                    if (!strictly_inside(p, inner)) return false;
+            }
+        return true;
+    }
+
+    // Whether the bridging of gaps around the area is the one the whole
+    // space gives. Each loose end is bridged to the nearest loose end still
+    // free, so a loose end beyond the window can change, through a chain of
+    // loose ends each within the gap tolerance of the next, which end takes
+    // which far from it. The window's answer stands when no such chain from
+    // the window's edge comes within reach of the area. Curve ends stand for
+    // the loose ends (every loose end is one, give or take the snapping).
+    bool bridges_settled(const Gathered& g, const geom::Extents& window, const std::vector<doc::Vec2>& outer) const {
+        if (!(tol.gap > tol.eps) || !std::isfinite(tol.gap)) return true;  // no gap is bridged
+        const double hop = tol.gap + 2.0 * (tol.flatten + tol.eps);
+        const geom::Extents inner{window.min + doc::Vec2{hop, hop}, window.max - doc::Vec2{hop, hop}};
+        geom::Extents area;
+        for (const doc::Vec2& p : outer) area.add(p);
+        const geom::Extents near_area{area.min - doc::Vec2{hop, hop}, area.max + doc::Vec2{hop, hop}};
+
+        std::vector<doc::Vec2> ends;
+        for (const Curve& c : g.curves) {
+            if (c.size() < 2 || (c.back() - c.front()).length() <= tol.eps) continue;
+            for (const doc::Vec2 end : {c.front(), c.back()})
+                if (end.is_finite()) ends.push_back(end);
+        }
+        std::sort(ends.begin(), ends.end(), [](doc::Vec2 a, doc::Vec2 b) { return a.x < b.x; });
+
+        // From the ends near the window's edge, spread over ends within a hop.
+        std::vector<bool> reached(ends.size(), false);
+        std::vector<std::size_t> stack;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            if (strictly_inside(ends[i], inner)) continue;
+            reached[i] = true;
+            stack.push_back(i);
+        }
+        constexpr std::uint64_t kBudget = 4'000'000;
+        std::uint64_t examined = 0;
+        while (!stack.empty()) {
+            const doc::Vec2 p = ends[stack.back()];
+            stack.pop_back();
+            if (within_box(p, near_area)) return false;
+            auto it = std::lower_bound(ends.begin(), ends.end(), p.x - hop,
+                                       [](doc::Vec2 e, double x) { return e.x < x; });
+            for (; it != ends.end() && it->x <= p.x + hop; ++it) {
+                if (++examined > kBudget) return false;  // too tangled to tell: look wider
+                const auto j = static_cast<std::size_t>(it - ends.begin());
+                if (reached[j] || (*it - p).length() > hop) continue;
+                reached[j] = true;
+                stack.push_back(j);
+            }
+        }
+        return true;
+    }
+
+    static bool within_box(doc::Vec2 p, const geom::Extents& box) {
+        return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
+    }
+
+    static bool strictly_inside(doc::Vec2 p, const geom::Extents& box) {
+        return p.x > box.min.x && p.x < box.max.x && p.y > box.min.y && p.y < box.max.y;
     }
 
     bool covers_everything(const geom::Extents& window) const {
@@ -203,6 +379,20 @@ bool within(const geom::Extents& inner, const geom::Extents& outer) {
            inner.max.y <= outer.max.y;
 }
 
+// Even-odd test of an island point against the outer boundary: an edge
+// counts when one end lies below the point and the other at or above it, and
+// it crosses to the right of the point. A point level with a vertex thus
+// counts as lying just above it.
+bool inside_outer(const std::vector<doc::Vec2>& polygon, doc::Vec2 q) {
+    bool inside = false;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const doc::Vec2 a = polygon[i];
+        const doc::Vec2 b = polygon[(i + 1) % polygon.size()];
+        if ((a.y < q.y) != (b.y < q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    }
+    return inside;
+}
+
 bool near_vertex(const std::vector<doc::Vec2>& polygon, doc::Vec2 q, double distance) {
     return std::any_of(polygon.begin(), polygon.end(), [&](doc::Vec2 v) { return (v - q).length() <= distance; });
 }
@@ -222,7 +412,7 @@ std::optional<doc::HatchLoop> closed_island(const Search& s, const doc::Entity& 
         geom::polyline_points(geom::Polyline{*edges, true}, std::max(s.tol.eps, fine));
     const bool polygon_ok = outer.size() >= 3;
     for (const doc::Vec2& q : points) {
-        if (polygon_ok && region::point_in_polygon(outer, q)) continue;
+        if (polygon_ok && inside_outer(outer, q)) continue;
         if (!near_vertex(outer, q, s.tol.on_boundary)) return std::nullopt;
     }
     if (std::abs(std::abs(region::signed_area(points)) - outer_area) < s.tol.same_area) return std::nullopt;

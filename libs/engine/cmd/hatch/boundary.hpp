@@ -51,7 +51,8 @@ geom::Extents space_extents(const doc::Document& document, const doc::Space& spa
 // (outer, sourced by the objects along it), then the closed objects inside
 // it in drawing order, then the islands formed by open curves. Only the
 // objects near the area are measured: the search looks in a window around
-// the point that grows until the area found lies well inside it. Fails with
+// the point that grows until nothing outside it can change the area found,
+// which is then the area a scan of the whole space gives. Fails with
 // "no active document" or "Valid hatch boundary not found.".
 std::expected<std::vector<doc::HatchLoop>, CommandError> find_hatch_boundary(const Session& session, double x,
                                                                              double y);

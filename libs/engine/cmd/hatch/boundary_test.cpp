@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/cmd/hatch/loops.hpp"
 #include "engine/cmd/hatch/test_support.hpp"
 #include "engine/spatial.hpp"
+#include "geom/region.hpp"
 
 namespace plandrix::engine::cmd::hatch {
 namespace {
@@ -189,13 +194,51 @@ TEST_F(HatchBoundary, NothingAroundThePointOrNoDrawing) {
 }
 
 TEST_F(HatchBoundary, PaperSpaceUsesTheLayoutsObjects) {
-    add(square(0, 0, 10));  // model space
+    const doc::Handle in_model = add(square(0, 0, 10));
     entry().current_space = doc::Space::paper("Layout1");
     const doc::Handle sq = add(square(100, 100, 10));
     EXPECT_EQ(failure(5, 5), "Valid hatch boundary not found.");
     const auto loops = found(105, 105);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_THAT(loops[0].sources, ElementsAre(sq));
+
+    // Inside an active floating viewport the search is in model space.
+    doc::Viewport vp;
+    vp.width = 8.0;
+    vp.height = 5.0;
+    entry().views.active_viewport = add(vp);
+    EXPECT_EQ(failure(105, 105), "Valid hatch boundary not found.");
+    const auto in_viewport = found(5, 5);
+    ASSERT_EQ(in_viewport.size(), 1u);
+    EXPECT_THAT(in_viewport[0].sources, ElementsAre(in_model));
+}
+
+TEST_F(HatchBoundary, AnIslandPointOnALevelEdgeOfTheOuterLoop) {
+    // The walls stop 1 short of the middle of one side; the gap is bridged,
+    // and a triangle's tip lies on the bridge, away from the loop's vertices.
+    // A point level with a level edge counts as lying just above it: inside
+    // below the top edge, outside above the bottom edge.
+    for (const bool top : {true, false}) {
+        SetUp();
+        set("HPGAPTOL", HeaderValue::Real{2.5});
+        const double y = top ? 10 : 0;
+        add(line(0, 10 - y, 10, 10 - y));
+        add(line(10, 0, 10, 10));
+        add(line(0, 10, 0, 0));
+        add(line(0, y, 4, y));
+        add(line(6, y, 10, y));
+        const double base = top ? 7 : 3;
+        const doc::Handle tri = add(polygon({{3, base}, {7, base}, {5, y}}));
+        const auto loops = found(1, top ? 1 : 9);
+        ASSERT_FALSE(loops.empty());
+        expect_box(loops[0], {0, 0}, {10, 10});
+        if (top) {
+            ASSERT_EQ(loops.size(), 2u);
+            EXPECT_THAT(loops[1].sources, ElementsAre(tri));
+        } else {
+            EXPECT_EQ(loops.size(), 1u);
+        }
+    }
 }
 
 // Many unrelated objects make the space big enough for a spatial index: the
@@ -256,6 +299,113 @@ TEST_F(HatchBoundaryLargeDrawing, SpaceExtentsMatchTheDrawingsOwn) {
     EXPECT_EQ(space_extents(model(), model_space), model().extents(model_space));
     drawing().hidden.insert(far);
     EXPECT_EQ(space_extents(model(), model_space), model().extents(model_space));
+}
+
+// The boundary a scan of the whole space gives: the curves of every shown
+// object (these drawings hold no texts, dimensions or hatches) handed to the
+// kernel at once, as in a drawing too small for a spatial index.
+struct WholeScan {
+    std::optional<geom::region::Boundary> boundary;
+    std::vector<doc::Handle> owners;
+};
+
+WholeScan whole_space_scan(const doc::Document& d, doc::Vec2 p) {
+    const doc::Space space = doc::Space::model();
+    const geom::Extents ext = d.extents(space);
+    const BoundaryTolerances tol = boundary_tolerances(extents_size(ext), d.header);
+    WholeScan out;
+    std::vector<Curve> curves;
+    for (const doc::Entity& e : d.model.iter()) {
+        if (!d.is_shown(e)) continue;
+        for (Curve& c : boundary_outline_curves(d, e, tol.flatten, ext)) {
+            curves.push_back(std::move(c));
+            out.owners.push_back(e.handle);
+        }
+    }
+    const auto snapped = geom::region::boundary_loops(curves, tol.flatten, tol.eps);
+    out.boundary = geom::region::hatch_boundary(snapped, p, tol.eps, tol.gap);
+    return out;
+}
+
+bool close(const std::vector<doc::Vec2>& a, const std::vector<doc::Vec2>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] - b[i]).length() > 1e-9) return false;
+    return true;
+}
+
+std::vector<doc::Handle> owners_of(const std::vector<std::size_t>& curves, const std::vector<doc::Handle>& owners) {
+    std::vector<doc::Handle> out;
+    for (std::size_t i : curves) out.push_back(owners[i]);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+TEST_F(HatchBoundaryLargeDrawing, OpenEndsSnappedAsInTheWholeSpace) {
+    // The left wall is a long line whose far end, well outside the first
+    // window, stops 0.02 short of a post and is snapped onto it: the wall
+    // turns a little, and where it meets the top and the bottom wall moves.
+    // An end of a second line that stops short of the wall's far part puts a
+    // vertex into the wall there, which keeps the wall's near part where it
+    // was.
+    for (const bool with_vertex : {false, true}) {
+        SetUp();
+        add(line(-8, -5, 5, -5));
+        add(line(5, -5, 5, 5));
+        add(line(5, 5, -8, 5));
+        add(line(-5, 8, -2, -40));
+        add(line(-1.98, -45, -1.98, -35));
+        if (with_vertex) add(line(-2.6, -30, 0, -30));
+        add_clutter(300, 200);
+        const WholeScan whole = whole_space_scan(model(), {0, 0});
+        ASSERT_TRUE(whole.boundary.has_value());
+        const auto loops = found(0, 0);
+        ASSERT_EQ(loops.size(), 1u);
+        EXPECT_TRUE(close(corners(loops[0]), whole.boundary->outer)) << with_vertex;
+        EXPECT_EQ(loops[0].sources, owners_of(whole.boundary->sources, whole.owners));
+    }
+}
+
+TEST_F(HatchBoundaryLargeDrawing, IslandsJoinedToTheOuterLoopFarAway) {
+    // A triangle inside the room has a tail whose loose end is bridged
+    // across the wall to a line that leaves the first window; far outside
+    // it, a post joins that line to one that starts on the wall. The
+    // triangle thus belongs to the room's outline and is no island.
+    set("HPGAPTOL", HeaderValue::Real{1});
+    add(square(0, 0, 20));
+    add(line(14, 8, 17, 8));
+    add(line(17, 8, 15.5, 12));
+    add(line(15.5, 12, 14, 8));
+    add(line(17, 8, 19.8, 8));
+    add(line(20.2, 8, 40, 8));
+    add(line(20, 4, 40, 4));
+    add(line(35, 2, 35, 12));
+    add_clutter(300, 200);
+    const WholeScan whole = whole_space_scan(model(), {5, 10});
+    ASSERT_TRUE(whole.boundary.has_value());
+    EXPECT_TRUE(whole.boundary->islands.empty());
+    const auto loops = found(5, 10);
+    EXPECT_EQ(loops.size(), 1u);
+}
+
+TEST_F(HatchBoundaryLargeDrawing, GapsBridgedAsInTheWholeSpace) {
+    // Loose ends are bridged in turn from the left, each to the nearest end
+    // still free. A row of loose ends 0.95 apart reaches from beyond the
+    // first window to the open corner of a room: the end outside that window
+    // decides whether the last end of the row takes the room's corner, which
+    // then no longer closes the room's 0.8 gap.
+    set("HPGAPTOL", HeaderValue::Real{1});
+    add(line(-5, -5, 5, -5));
+    add(line(5, -5, 5, 5));
+    add(line(5, 5, -5, 5));
+    add(line(-5, 5, -5, -4.2));
+    add(line(-17.5, -10, -5.9, -10));
+    for (double x = -5.9; x > -17.5; x -= 0.95) add(line(x, -10, x, -5));
+    add_clutter(300, 200);
+    const WholeScan whole = whole_space_scan(model(), {0, 0});
+    EXPECT_FALSE(whole.boundary.has_value());
+    EXPECT_EQ(failure(0, 0), "Valid hatch boundary not found.");
 }
 
 }  // namespace
