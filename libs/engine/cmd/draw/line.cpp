@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "doc/entity_kinds.hpp"
+#include "engine/cmd/draw/prompt_accept.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
@@ -27,10 +28,7 @@ doc::Line line_between(Vec2 a, Vec2 b) { return doc::Line{{a.x, a.y, 0.0}, {b.x,
 bool same_point(Vec2 a, Vec2 b) { return (a - b).length() <= kSamePoint; }
 
 Prompt point_prompt(std::string message) {
-    PromptAccept accept;
-    accept.point = true;
-    accept.enter = true;
-    Prompt p(std::move(message), accept);
+    Prompt p(std::move(message), accept_point());
     // The first end may be a tangent or perpendicular still to be resolved.
     p.deferred_snaps = true;
     return p;

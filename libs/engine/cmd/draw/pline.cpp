@@ -8,6 +8,7 @@
 
 #include "doc/entity_kinds.hpp"
 #include "engine/cmd/draw/catalog.hpp"
+#include "engine/cmd/draw/prompt_accept.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
@@ -28,10 +29,7 @@ std::unexpected<CommandError> fail(std::string_view message) {
 std::string four_decimals(double value) { return units::format_number(value, 4); }
 
 Prompt point_prompt(std::string message, Vec2 base, std::vector<std::string> keywords) {
-    PromptAccept accept;
-    accept.point = true;
-    accept.enter = true;
-    Prompt p(std::move(message), accept);
+    Prompt p(std::move(message), accept_point());
     p.base = base;
     return std::move(p).with_keywords(std::move(keywords));
 }
@@ -129,10 +127,7 @@ Prompt PlineCommand::prompt(const Session& session) const {
         return Prompt(std::move(message), accept).with_default_owned(four_decimals(shown));
     }
     if (vertices_.empty()) {
-        PromptAccept accept;
-        accept.point = true;
-        accept.enter = true;
-        return Prompt("Specify start point", accept);
+        return Prompt("Specify start point", accept_point());
     }
     const Vec2 last = vertices_.back().p;
     if (arc_step_) return pline_arc_prompt(*arc_step_, last, pline_tangent_direction(vertices_), session);

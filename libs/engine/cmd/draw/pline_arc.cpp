@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/cmd/draw/prompt_accept.hpp"
 #include "engine/session.hpp"
 #include "engine/units.hpp"
 #include "geom/angle.hpp"
@@ -180,11 +181,8 @@ std::optional<PlineArcState> pline_arc_start(std::string_view keyword, bool arc_
 }
 
 Prompt pline_arc_prompt(const PlineArcState& state, Vec2 current, Vec2 direction, const Session& session) {
-    PromptAccept point;
-    point.point = true;
-    point.enter = true;
-    PromptAccept value = point;
-    value.number = true;
+    const PromptAccept point = accept_point();
+    const PromptAccept value = accept_point_or_value();
     PromptAccept number;
     number.number = true;
     number.enter = true;
