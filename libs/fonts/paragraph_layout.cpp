@@ -230,16 +230,23 @@ TextLayout layout_mtext_paragraphs(std::string_view decoded, const TextParams& p
                 trailing.push_back(last ? 0.0 : line.items[k + 1].pen_x - (it.pen_x + it.width));
                 blanks_after.push_back(last ? 0 : line.items[k + 1].gap_index - it.gap_index);
             }
+            // Between two visual neighbours that were logical neighbours the
+            // room they had stays; otherwise the left one keeps its own.
             std::vector<Placed> reordered;
             double x = line.items.front().pen_x;
             std::size_t gap = line.items.front().gap_index;
-            for (std::size_t idx : visual_order(item_levels)) {
+            const auto order = visual_order(item_levels);
+            for (std::size_t v = 0; v < order.size(); ++v) {
+                const std::size_t idx = order[v];
                 Placed it = line.items[idx];
                 it.pen_x = x;
                 it.gap_index = gap;
-                x += it.width + trailing[idx];
-                gap += blanks_after[idx];
                 reordered.push_back(it);
+                if (v + 1 == order.size()) break;
+                const std::size_t next = order[v + 1];
+                const std::size_t room = (idx + 1 == next || next + 1 == idx) ? std::min(idx, next) : idx;
+                x += it.width + trailing[room];
+                gap += blanks_after[room];
             }
             line.items = std::move(reordered);
         }
