@@ -3,39 +3,74 @@
 #include <cmath>
 
 #include <hb.h>
+#include <hb-ot.h>
 
 namespace plandrix::fonts {
 
 FontData::FontData(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
 FontData::~FontData() {
-    for (auto& [index, font] : fonts_) {
-        if (font) hb_font_destroy(font);
-    }
+    for (auto& [index, face] : faces_)
+        if (face->font) hb_font_destroy(face->font);
 }
 
-hb_font_t* FontData::font(std::uint32_t index) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& [i, f] : fonts_) {
-        if (i == index) return f;
+namespace {
+
+// Capital height at an em of 1000: the OS/2 value, else the top of "H",
+// else 0.72 of the ascender; at least 1.
+double measure_cap_height(hb_font_t* font, double k) {
+    double result = 0.0;
+    hb_position_t cap = 0;
+    if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) && cap > 0) {
+        result = cap * k;
+    } else {
+        hb_codepoint_t h = 0;
+        hb_glyph_extents_t ext{};
+        if (hb_font_get_nominal_glyph(font, 'H', &h) && hb_font_get_glyph_extents(font, h, &ext) && ext.y_bearing > 0) {
+            result = ext.y_bearing * k;
+        } else {
+            hb_font_extents_t fe{};
+            hb_font_get_h_extents(font, &fe);
+            result = 0.72 * fe.ascender * k;
+        }
     }
-    hb_font_t* made = nullptr;
+    return std::isfinite(result) && result >= 1 ? result : 1.0;
+}
+
+}  // namespace
+
+const FontData::Face& FontData::face(std::uint32_t index) const {
+    if (index < kFastFaces)
+        if (const Face* f = fast_[index].load(std::memory_order_acquire)) return *f;
+    std::lock_guard lock(mutex_);
+    for (const auto& [i, f] : faces_)
+        if (i == index) return *f;
+    auto made = std::make_unique<Face>();
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes_.data()),
                                      static_cast<unsigned>(bytes_.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
     if (index < hb_face_count(blob)) {
         hb_face_t* face = hb_face_create(blob, index);
         if (hb_face_get_table_tags(face, 0, nullptr, nullptr) > 0) {
-            made = hb_font_create(face);
+            hb_font_t* font = hb_font_create(face);
             const unsigned upem = hb_face_get_upem(face);
-            hb_font_set_scale(made, static_cast<int>(upem), static_cast<int>(upem));
-            hb_font_make_immutable(made);
+            hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+            hb_font_make_immutable(font);
+            const double k = 1000.0 / (upem ? upem : 1);
+            made->font = font;
+            made->cap_height = measure_cap_height(font, k);
+            hb_font_extents_t fe{};
+            hb_font_get_h_extents(font, &fe);
+            const double r = -fe.descender * k / made->cap_height;
+            made->descent_ratio = std::isfinite(r) && r > 0 && r < 2 ? r : 0.0;
         }
         hb_face_destroy(face);
     }
     hb_blob_destroy(blob);
-    fonts_.emplace_back(index, made);
-    return made;
+    const Face* result = made.get();
+    faces_.emplace_back(index, std::move(made));
+    if (index < kFastFaces) fast_[index].store(result, std::memory_order_release);
+    return *result;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The one answer of every glyph routine of the font layer: strokes, filled
 // outlines, the records of the outline glyphs and the advance of the run.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,23 +25,31 @@ using Polyline = std::vector<Point>;
 using Contours = std::vector<Polyline>;
 
 // The whole bytes of one font file, shared by every face handle cut from it.
-// The parsed form of each face is made once, on first use, and is safe to
-// read from any thread.
+// The parsed form of each face and the metrics text placement needs are made
+// once, on first use, and are safe to read from any thread.
 class FontData {
 public:
+    struct Face {
+        hb_font_t* font = nullptr;  // null when the face does not open
+        double cap_height = 1.0;    // at an em of 1000, at least 1
+        double descent_ratio = 0.0; // 0 when the face gives none usable
+    };
+
     explicit FontData(std::vector<std::uint8_t> bytes);
     ~FontData();
     FontData(const FontData&) = delete;
     FontData& operator=(const FontData&) = delete;
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
-    // The parsed face of that index, or null when it does not open.
-    hb_font_t* font(std::uint32_t index) const;
+    const Face& face(std::uint32_t index) const;
+    hb_font_t* font(std::uint32_t index) const { return face(index).font; }
 
 private:
+    static constexpr std::uint32_t kFastFaces = 32;
     std::vector<std::uint8_t> bytes_;
     mutable std::mutex mutex_;
-    mutable std::vector<std::pair<std::uint32_t, hb_font_t*>> fonts_;
+    mutable std::array<std::atomic<const Face*>, kFastFaces> fast_{};
+    mutable std::vector<std::pair<std::uint32_t, std::unique_ptr<Face>>> faces_;
 };
 
 // An installed or built-in TrueType/OpenType face: shared data and index.

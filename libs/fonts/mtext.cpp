@@ -433,6 +433,10 @@ void add_part(GlyphGeometry& into, std::string_view text, const RunStyle& style,
     if (text.empty()) return;
     GlyphGeometry g = styled_text_geometry(text, style, height);
     g.translate(at);
+    if (into.empty() && into.glyph_records.empty()) {
+        into = std::move(g);
+        return;
+    }
     into.append(std::move(g));
 }
 
@@ -452,11 +456,13 @@ double run_item_width(const RunItem& item, const RunStyle& style) {
 
 GlyphGeometry run_item_geometry(const RunItem& item, const RunStyle& style, double x) {
     const double h = style.height;
-    const double width = run_item_width(item, style);
     GlyphGeometry g;
     if (const auto* t = std::get_if<RunItem::Text>(&item.value)) {
         add_part(g, t->text, style, h, {x, 0});
-    } else {
+        if (!style.underline && !style.overline) return g;
+    }
+    const double width = run_item_width(item, style);
+    if (std::holds_alternative<RunItem::Stack>(item.value)) {
         const auto& st = std::get<RunItem::Stack>(item.value);
         const double d = 0.7 * h;
         const double n = styled_text_width(st.numerator, style, d);

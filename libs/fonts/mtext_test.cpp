@@ -113,7 +113,9 @@ TEST(InlineCodes, CodeArguments) {
         EXPECT_NEAR(st.width_factor, c.width, 1e-12);
         EXPECT_NEAR(st.oblique, c.oblique_deg * std::numbers::pi / 180, 1e-12);
         EXPECT_EQ(st.colour.kind, c.colour_kind);
-        if (c.colour_kind == 0) EXPECT_EQ(st.colour.index, c.colour_index);
+        if (c.colour_kind == 0) {
+            EXPECT_EQ(st.colour.index, c.colour_index);
+        }
     }
 }
 

@@ -180,37 +180,12 @@ std::optional<std::uint32_t> face_glyph(const FaceHandle& face, char32_t c) {
     return g;
 }
 
-double cap_height(const FaceHandle& face) {
-    hb_font_t* font = hb(face);
-    if (!font) return 1.0;
-    const double k = em_scale(font);
-    double result = 0.0;
-    hb_position_t cap = 0;
-    if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) && cap > 0) {
-        result = cap * k;
-    } else {
-        hb_codepoint_t h = 0;
-        hb_glyph_extents_t ext{};
-        if (hb_font_get_nominal_glyph(font, 'H', &h) && hb_font_get_glyph_extents(font, h, &ext) &&
-            ext.y_bearing > 0) {
-            result = ext.y_bearing * k;
-        } else {
-            hb_font_extents_t fe{};
-            hb_font_get_h_extents(font, &fe);
-            result = 0.72 * fe.ascender * k;
-        }
-    }
-    if (!std::isfinite(result) || result < 1) result = 1;
-    return result;
-}
+double cap_height(const FaceHandle& face) { return face.data ? face.data->face(face.index).cap_height : 1.0; }
 
 std::optional<double> descent_ratio(const FaceHandle& face) {
-    hb_font_t* font = hb(face);
-    if (!font) return std::nullopt;
-    hb_font_extents_t fe{};
-    hb_font_get_h_extents(font, &fe);
-    const double r = -fe.descender * em_scale(font) / cap_height(face);
-    if (std::isfinite(r) && r > 0 && r < 2) return r;
+    if (!face.data) return std::nullopt;
+    const double r = face.data->face(face.index).descent_ratio;
+    if (r > 0) return r;
     return std::nullopt;
 }
 

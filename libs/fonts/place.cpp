@@ -27,7 +27,7 @@ GlyphGeometry layout_in_font(const Font& font, std::string_view text, double hei
 namespace {
 
 struct Frame {
-    double h, theta, width_factor, x0, y0, w, descent;
+    double h, theta, width_factor, x0, y0, w, descent, cos_t, sin_t;
     Point base;
     Point mirror;
     bool aligned_or_fit;
@@ -73,14 +73,15 @@ Frame frame_of(const Font& font, std::string_view text, const TextPlacement& p) 
         f.y0 = vj == 1 ? f.descent : vj == 2 ? -f.h / 2 : vj == 3 ? -f.h : 0.0;
     }
     f.mirror = {p.backward ? -1.0 : 1.0, p.upside_down ? -1.0 : 1.0};
+    f.cos_t = std::cos(f.theta);
+    f.sin_t = std::sin(f.theta);
     return f;
 }
 
 Point map_point(const Frame& f, Point p) {
     const double x = f.mirror.x * (p.x + f.x0);
     const double y = f.mirror.y * (p.y + f.y0);
-    const double c = std::cos(f.theta), s = std::sin(f.theta);
-    return {f.base.x + c * x - s * y, f.base.y + s * x + c * y};
+    return {f.base.x + f.cos_t * x - f.sin_t * y, f.base.y + f.sin_t * x + f.cos_t * y};
 }
 
 }  // namespace
@@ -90,11 +91,21 @@ PlacedText place_text(const Font& font, std::string_view text, const TextPlaceme
     PlacedText out;
     out.geometry = std::move(f.geometry);
     GlyphGeometry& g = out.geometry;
-    for (auto& line : g.strokes)
-        for (auto& p : line) p = map_point(f, p);
-    for (auto& outline : g.outlines)
-        for (auto& ring : outline)
-            for (auto& p : ring) p = map_point(f, p);
+    if (f.theta == 0.0 && f.mirror.x == 1.0 && f.mirror.y == 1.0) {
+        // Most texts are neither turned nor mirrored: a plain move.
+        const Point shift = map_point(f, {0, 0});
+        for (auto& line : g.strokes)
+            for (auto& p : line) p = {p.x + shift.x, p.y + shift.y};
+        for (auto& outline : g.outlines)
+            for (auto& ring : outline)
+                for (auto& p : ring) p = {p.x + shift.x, p.y + shift.y};
+    } else {
+        for (auto& line : g.strokes)
+            for (auto& p : line) p = map_point(f, p);
+        for (auto& outline : g.outlines)
+            for (auto& ring : outline)
+                for (auto& p : ring) p = map_point(f, p);
+    }
     for (auto& r : g.glyph_records) {
         const Point o = map_point(f, r.origin);
         const Point xe = map_point(f, {r.origin.x + r.x_edge.x, r.origin.y + r.x_edge.y});

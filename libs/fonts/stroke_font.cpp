@@ -49,6 +49,7 @@ void draw_stroke_glyph(GlyphGeometry& g, std::string_view strokes, double pen_x,
         if (end == std::string_view::npos) end = strokes.size();
         const std::string_view stroke = strokes.substr(pos, end - pos);
         Polyline line;
+        line.reserve(std::max<std::size_t>(stroke.size() / 2, 2));
         for (std::size_t i = 0; i + 1 < stroke.size(); i += 2) {
             const char cx = stroke[i];
             const char cy = stroke[i + 1];

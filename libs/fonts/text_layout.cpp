@@ -36,6 +36,12 @@ void add_run_geometry(TextLayout& layout, GlyphGeometry g, const ColourOverride&
 }
 
 void finish_layout(TextLayout& layout, double x0, double y0, double x1, double y1, double rotation, Point insertion) {
+    std::size_t count = 0;
+    for (const auto& run : layout.runs) {
+        count += run.geometry.strokes.size();
+        for (const auto& o : run.geometry.outlines) count += o.size();
+    }
+    layout.polylines.reserve(count);
     for (const auto& run : layout.runs) {
         for (const auto& s : run.geometry.strokes) layout.polylines.push_back(s);
         for (const auto& o : run.geometry.outlines)
