@@ -84,6 +84,9 @@ std::vector<std::filesystem::path> split_shx_path(std::string_view value);
 // The folders searched, drawing folders first.
 std::vector<std::filesystem::path> shx_search_path();
 
+// Whether a shape file carries Hebrew at 224-250 and at 128-154; computed once per font.
+inline std::pair<bool, bool> shx_hebrew_layout(const ShxFont& font) { return font.hebrew_layout(); }
+
 // The shape's glyph, or null (shape 0, missing shape, failing program).
 ShxGlyphPtr shx_glyph(const ShxFont& font, std::uint16_t number, bool vertical);
 

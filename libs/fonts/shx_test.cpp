@@ -224,6 +224,24 @@ TEST_F(ShxFolders, LookupAndCodePages) {
     EXPECT_FALSE(shx_big_lookup(big_font_codepage(nullptr, narrow, "gb", false), U'\u4E2D'));  // lead byte outside
 }
 
+TEST(ShxLookup, HebrewShapeFilesAndUnicodeUnifonts) {
+    Shapes hebrew;
+    for (unsigned n = 224; n <= 250; ++n) hebrew.push_back({n, definition("", {0x10, 0})});
+    auto heb = parse_ok(shape_file(hebrew));
+    EXPECT_EQ(shx_hebrew_layout(*heb), std::make_pair(true, false));
+    const ShxFontSet set{CodePage::Gbk, heb, nullptr, false};
+    EXPECT_EQ(shx_main_lookup(set, U'\u05D0')->shape, 224);
+    EXPECT_EQ(shx_main_lookup(set, U'\u05EA')->shape, 250);
+    EXPECT_FALSE(shx_main_lookup(set, U'\U00010000'));
+
+    auto uni = parse_ok(unifont("U", {6, 2, 0, 0}, {{0x4E2D, definition("", {0x10, 0})}, {0x2300, definition("", {0x14, 0})},
+                                                   {0xB0, definition("", {0x10, 0})}, {256, definition("", {0x14, 0})}}));
+    const ShxFontSet uset{CodePage::Gbk, uni, nullptr, false};
+    EXPECT_EQ(shx_lookup(uset, U'\u4E2D')->shape, 0x4E2D);
+    EXPECT_EQ(shx_lookup(uset, U'\u2300')->shape, 0x2300);
+    EXPECT_EQ(shx_lookup(uset, U'\u00B0')->shape, 0xB0);  // a Unicode unifont asks for the character first
+}
+
 TEST_F(ShxFolders, LayoutMirrorsAndFallsBack) {
     const ShxFontSet set = big_font_codepage(load_shx("txt"), nullptr, "", false);
     auto g = layout_shx_text(set, "A", 6, 1, 0);
