@@ -391,25 +391,38 @@ std::optional<std::size_t> FontDatabase::general_pass(char32_t c) {
         }
         if (!snapshot.empty()) continue;  // others may have added faces meanwhile
         // Load the next candidate file; the lock is not held while it is read.
+        // When the candidates are spent but other searches are still reading
+        // theirs, wait for those: their faces may hold the character.
         std::string key;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             if (i < fallback_faces_.size()) continue;
             build_candidates();
-            if (fallback_files_ > 23 || fallback_bytes_ > 167772159 || next_candidate_ >= candidates_.size())
-                return std::nullopt;
+            const bool spent = fallback_files_ + loading_ > 23 || fallback_bytes_ > 167772159 ||
+                               next_candidate_ >= candidates_.size();
+            if (spent) {
+                if (loading_ == 0) return std::nullopt;
+                loaded_.wait(lock, [&] { return loading_ == 0 || i < fallback_faces_.size(); });
+                continue;
+            }
             key = candidates_[next_candidate_++];
+            ++loading_;
         }
         auto data = font_bytes(key);
-        if (!data) continue;
         auto faces = load_font_file(data);
-        std::lock_guard lock(mutex_);
-        ++fallback_files_;
-        const std::uint64_t size = data->bytes().size();
-        fallback_bytes_ = fallback_bytes_ + size < fallback_bytes_ ? UINT64_MAX : fallback_bytes_ + size;
-        for (auto& f : faces)
-            if (std::find(fallback_faces_.begin(), fallback_faces_.end(), f) == fallback_faces_.end())
-                fallback_faces_.push_back(std::move(f));
+        {
+            std::lock_guard lock(mutex_);
+            --loading_;
+            if (data) {
+                ++fallback_files_;
+                const std::uint64_t size = data->bytes().size();
+                fallback_bytes_ = fallback_bytes_ + size < fallback_bytes_ ? UINT64_MAX : fallback_bytes_ + size;
+                for (auto& f : faces)
+                    if (std::find(fallback_faces_.begin(), fallback_faces_.end(), f) == fallback_faces_.end())
+                        fallback_faces_.push_back(std::move(f));
+            }
+        }
+        loaded_.notify_all();
     }
     return std::nullopt;
 }

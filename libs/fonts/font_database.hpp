@@ -7,6 +7,7 @@
 // lock released, so a slow disk or a large collection never stalls the other
 // threads that lay text out.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -73,6 +74,8 @@ private:
     std::vector<std::pair<std::string, std::string>> match_keys_;  // (key, match normalisation)
 
     mutable std::mutex mutex_;
+    std::condition_variable loaded_;  // a fallback file finished loading
+    std::size_t loading_ = 0;         // fallback files being read right now
     std::unordered_map<std::string, std::shared_ptr<const FontData>> bytes_;
     std::uint64_t bytes_total_ = 0;
     std::unordered_map<std::string, std::optional<FaceHandle>> lookups_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "fonts/builtin_faces.hpp"
 #include "fonts/fallback.hpp"
@@ -121,6 +122,39 @@ TEST(FontFallback, GeneralPassLoadsTheBestCandidateOnce) {
     EXPECT_TRUE(db.fallback_face_for_char(U'\uAC00'));  // Hangul: only the Nanum file has it
     EXPECT_EQ(db.fallback_files_loaded(), 2u);
     EXPECT_FALSE(db.fallback_face_for_char(U'\U0001D11E'));  // none maps it: the miss is cached
+}
+
+TEST(FontFallback, GeneralSearchStopsAfter24Files) {
+    TempDir dir("many");
+    for (int i = 0; i < 26; ++i) dir.add("notosans-x" + std::to_string(100 + i) + ".ttf", kLiberationSans);
+    FontDatabase db({dir.path}, false);
+    EXPECT_FALSE(db.fallback_face_for_char(U'\u4E2D'));
+    EXPECT_EQ(db.fallback_files_loaded(), 24u);
+    EXPECT_FALSE(db.fallback_face_for_char(U'\u4E00'));
+    EXPECT_EQ(db.fallback_files_loaded(), 24u);  // nothing more is loaded
+    EXPECT_TRUE(db.fallback_face_for_char(U'\u0436'));  // the loaded faces still serve
+}
+
+TEST(FontFallback, ConcurrentSearchesAgree) {
+    TempDir dir("threads");
+    dir.add("notosanscjk-regular.ttf", kBizGothic);
+    dir.add("simsun.ttf", "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+    dir.add("tahoma.ttf", kNotoSansArabic);
+    FontDatabase db({dir.path}, false);
+    const std::u32string chars = U"\u4E2D\uAC00\u0628\u4E00\uAC01\u062A\u3042";
+    std::vector<std::vector<std::optional<FaceHandle>>> answers(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (char32_t c : chars) answers[t].push_back(db.fallback_face_for_char(c));
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t)
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            ASSERT_TRUE(answers[t][i]) << t << " " << i;
+            EXPECT_TRUE(font_has_glyph(*answers[t][i], chars[i]));
+            EXPECT_TRUE(face_names(*answers[t][i]) == face_names(*answers[0][i]));
+        }
 }
 
 TEST(FontFallback, OwnGlyphWinsOverFallbackList) {
