@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "fonts/bidi.hpp"
+#include "fonts/font_database.hpp"
 #include "fonts/measure.hpp"
 #include "fonts/paragraph.hpp"
 #include "fonts/text_layout.hpp"
@@ -148,6 +150,32 @@ TEST(TextLayout, RotationTurnsTheBox) {
     EXPECT_NEAR(l.bounding_box.min_x, 11 - 1, 1e-9);  // the block's depth now runs along +x
     EXPECT_NEAR(l.bounding_box.max_x, 11, 1e-9);
     EXPECT_NEAR(l.bounding_box.max_y, 4, 1e-9);
+}
+
+TEST(TextLayout, ConcurrentLayoutsAgree) {
+    // The glyph, Thai and fallback caches are shared by every thread that lays text out.
+    auto face = find_installed_font("DejaVu Sans");
+    ASSERT_TRUE(face);
+    TextParams p = params(2.0, 30.0);
+    p.font = Font{Font::Face{*face}};
+    const std::string text =
+        "Plan \\U+00D8 {\\C1;red} \xD0\x9F\xD0\xBB\xD0\xB0\xD0\xBD \xE4\xB8\xAD\xE6\x96\x87 "
+        "\xD8\xA8\xD8\xA7\xD8\xA8 \xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
+        "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A \\S1/2;";
+    std::vector<std::size_t> points(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 20; ++k) {
+                const auto l = layout_text(text, p);
+                std::size_t n = 0;
+                for (const auto& pl : l.polylines) n += pl.size();
+                points[t] = n;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_GT(points[0], 100u);
+    for (int t = 1; t < 8; ++t) EXPECT_EQ(points[t], points[0]);
 }
 
 }  // namespace
