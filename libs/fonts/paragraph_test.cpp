@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "fonts/measure.hpp"
 #include "fonts/paragraph.hpp"
@@ -166,6 +167,35 @@ TEST(ParagraphLayout, RightToLeftLinesAreReordered) {
     for (const auto& ring : outlines[1])
         for (const auto& q : ring) second_lo = std::min(second_lo, q.x);
     EXPECT_GT(second_lo - first_hi, 0.5);  // the one-letter word now stands first, a blank after it
+}
+
+TEST(ParagraphLayout, RandomContentsNeverBreakTheLayout) {
+    // Contents come from files: any mix of codes, braces, tabs and scripts
+    // must lay out without fault and with a finite box.
+    static const char* pieces[] = {"\\", "{", "}", "\\S", "\\p", "\\P", "\\N", ";", "/", "#", "^", "\\H", "x", "2",
+                                   "-", ".", "\t", "\\U+", "\\M+", "05D0", "a", " ", "\\pxt", "qj", "l3,", "i-9",
+                                   "\xD7\x90", "\xE0\xB8\x81", "\xE0\xB8\xB1", "\\C", "\\f", "|b1", "\\~", "\n"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        TextParams p;
+        p.reference_width = (rng() % 3) * 5.0;
+        if (rng() % 3 == 0) {
+            ColumnSettings cs;
+            cs.kind = static_cast<std::uint8_t>(rng() % 3);
+            cs.count = static_cast<std::uint32_t>(rng() % 4);
+            cs.column_height = (rng() % 4) * 2.0;
+            cs.heights = {1.0, std::nan("")};
+            p.columns = cs;
+        }
+        p.attachment = static_cast<std::uint8_t>(rng() % 12);
+        const auto l = layout_text(text, p);
+        EXPECT_FALSE(l.lines.empty());
+        EXPECT_TRUE(std::isfinite(l.bounding_box.min_x) && std::isfinite(l.bounding_box.max_y)) << text;
+        mtext_plain_text(text);
+    }
 }
 
 }  // namespace
