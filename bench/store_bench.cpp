@@ -14,10 +14,16 @@
 // take their stores from `prebuilt_store`.
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -278,6 +284,65 @@ void BM_DocumentFirstUpdateAfterCopy(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DocumentFirstUpdateAfterCopy)->Apply(store_sizes);
+
+// ---------------------------------------------------------------------------
+// Loading a drawing
+//
+// What opening a large drawing costs in the model: n line entities on 20
+// named layers put into a new document, one by one through `add_entity`
+// (the path of single adds) and, for comparison, at once through the bulk
+// loader. Each case also reports the resident bytes per entity: the growth
+// of the process's resident size from just before the entities are added
+// to just after, with the document still held, divided by n.
+
+// The resident size of the process, from /proc/self/statm.
+double resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0.0;
+    unsigned long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
+    std::fclose(f);
+    if (read != 2) return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The resident size once freed memory has gone back to the system, so that
+// what earlier cases left in the allocator's free lists does not hide growth.
+double settled_resident_bytes() {
+    malloc_trim(0);
+    return resident_bytes();
+}
+
+std::string layer_name(std::uint64_t i) { return "Layer" + std::to_string(i % 20); }
+
+void load_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void BM_LoadOneByOne(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    double bytes = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<Document>();
+        std::vector<Common> commons(20);
+        for (std::uint64_t i = 0; i < 20; ++i) commons[i].layer = layer_name(i);
+        const double before = settled_resident_bytes();
+        state.ResumeTiming();
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const double x = static_cast<double>(i);
+            (void)doc->add_entity(Space::model(), commons[i % 20], Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}});
+        }
+        state.PauseTiming();
+        bytes = resident_bytes() - before;
+        benchmark::DoNotOptimize(doc->model.len());
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["resident_bytes_per_entity"] = bytes / static_cast<double>(n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadOneByOne)->Apply(load_sizes);
 
 }  // namespace
 
