@@ -150,7 +150,7 @@ std::expected<void, DocError> Document::retarget_reference(Handle h, std::string
     if (holder == nullptr) return std::unexpected(DocError::no_such_entity(h));
     const Vec2 translation{transform.e, transform.f};
     holder->update(h, [&](Entity& entity) {
-        auto* insert = std::get_if<Insert>(&entity.kind);
+        auto* insert = get_if<Insert>(&entity.kind);
         if (insert == nullptr) return;
         insert->block = std::string(block);
         for (Attrib& attrib : insert->attribs) {

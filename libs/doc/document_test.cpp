@@ -332,7 +332,7 @@ TEST(DocumentUpdate, RetargetReferenceRenamesAndMovesMatchingAttributes) {
     const AttribShifts shifts{{"WIDTH", {1, 0}}, {"NOTE", {1, 0}}};
     ASSERT_TRUE(doc.retarget_reference(h, "New", shifts, turn, {3, 0}).has_value());
 
-    const auto& out = std::get<Insert>(doc.entity(h)->kind);
+    const auto& out = get<Insert>(doc.entity(h)->kind);
     EXPECT_EQ(out.block, "New");
     EXPECT_EQ(out.attribs[0].text.insert, (Vec3{8, 2, 5}));
     EXPECT_EQ(out.attribs[0].text.align_pt, (Vec3{9, 3, 0}));
