@@ -293,7 +293,9 @@ BENCHMARK(BM_DocumentFirstUpdateAfterCopy)->Apply(store_sizes);
 // (the path of single adds) and, for comparison, at once through the bulk
 // loader. Each case also reports the resident bytes per entity: the growth
 // of the process's resident size from just before the entities are added
-// to just after, with the document still held, divided by n.
+// to just after, with the document still held, divided by n. Both sizes are
+// read once freed memory has gone back to the system, so that they count
+// what the document holds, not what the allocator keeps for later.
 
 // The resident size of the process, from /proc/self/statm.
 double resident_bytes() {
@@ -319,22 +321,23 @@ void load_sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-void BM_LoadOneByOne(benchmark::State& state) {
+// Times loading n entities into a new document: `prepare(n)`, untimed,
+// makes what the load needs and answers the timed load itself.
+template <class Prepare>
+void load_case(benchmark::State& state, Prepare prepare) {
     const auto n = static_cast<std::uint64_t>(state.range(0));
     double bytes = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<Document>();
-        std::vector<Common> commons(20);
-        for (std::uint64_t i = 0; i < 20; ++i) commons[i].layer = layer_name(i);
         const double before = settled_resident_bytes();
+        auto load = prepare(n);
         state.ResumeTiming();
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const double x = static_cast<double>(i);
-            (void)doc->add_entity(Space::model(), commons[i % 20], Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}});
-        }
+        load(*doc);
         state.PauseTiming();
-        bytes = resident_bytes() - before;
+        // What the load was handed has gone with it; what stays is the
+        // document's.
+        bytes = settled_resident_bytes() - before;
         benchmark::DoNotOptimize(doc->model.len());
         doc.reset();
         state.ResumeTiming();
@@ -342,7 +345,40 @@ void BM_LoadOneByOne(benchmark::State& state) {
     state.counters["resident_bytes_per_entity"] = bytes / static_cast<double>(n);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadOneByOne)->Apply(load_sizes);
+
+std::vector<Common> layer_commons() {
+    std::vector<Common> commons(20);
+    for (std::uint64_t i = 0; i < 20; ++i) commons[i].layer = layer_name(i);
+    return commons;
+}
+
+Line nth_line(std::uint64_t i) {
+    const double x = static_cast<double>(i);
+    return Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}};
+}
+
+void BM_LoadOneByOne(benchmark::State& state) {
+    load_case(state, [](std::uint64_t n) {
+        return [n, commons = layer_commons()](Document& doc) {
+            for (std::uint64_t i = 0; i < n; ++i) (void)doc.add_entity(Space::model(), commons[i % 20], nth_line(i));
+        };
+    });
+}
+BENCHMARK(BM_LoadOneByOne)->Apply(load_sizes)->UseRealTime();
+
+// What a file reader hands over: n line entities with handles from 256 on,
+// on 20 layers, ready to load.
+void BM_LoadBulk(benchmark::State& state) {
+    load_case(state, [](std::uint64_t n) {
+        const std::vector<Common> commons = layer_commons();
+        std::vector<Entity> input(n);
+        for (std::uint64_t i = 0; i < n; ++i) input[i] = Entity{Handle{Document::kFirstHandle + i}, commons[i % 20], nth_line(i)};
+        return [input = std::move(input)](Document& doc) mutable {
+            (void)doc.load_entities(Space::model(), std::move(input));
+        };
+    });
+}
+BENCHMARK(BM_LoadBulk)->Apply(load_sizes)->UseRealTime();
 
 }  // namespace
 
