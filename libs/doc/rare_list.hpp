@@ -56,8 +56,9 @@ public:
     std::size_t size() const { return items_ ? items_->size() : 0; }
     const_iterator begin() const { return vec().begin(); }
     const_iterator end() const { return vec().end(); }
-    iterator begin() { return mut().begin(); }
-    iterator end() { return mut().end(); }
+    // An empty list stays unallocated: its range is two equal empty iterators.
+    iterator begin() { return items_ ? items_->begin() : iterator{}; }
+    iterator end() { return items_ ? items_->end() : iterator{}; }
     const T& operator[](std::size_t i) const { return (*items_)[i]; }
     T& operator[](std::size_t i) { return (*items_)[i]; }
     const T& front() const { return items_->front(); }
