@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 namespace plandrix::doc {
 
@@ -483,7 +484,10 @@ Store Store::from_entities(std::vector<Entity> entities) {
             records[i] = make_shared_record<Entity>(std::move(entities[i]));
         }
     });
-    entities = {};
+    // Giving the emptied input back to the system takes a while for a large
+    // drawing; it runs beside the index and group building below.
+    tbb::task_group release;
+    release.run([&entities] { std::vector<Entity>().swap(entities); });
 
     // The positions of each shard's handles, in input order: counted per
     // block of positions, then placed, so that each shard's list is built
@@ -534,6 +538,7 @@ Store Store::from_entities(std::vector<Entity> entities) {
         // A handle comes twice: the later entity replaces the earlier where
         // it stands, which the one-by-one path already does.
         for (Shared<Entity>& record : records) store.insert_record(std::move(record));
+        release.wait();
         return store;
     }
     for (std::size_t s = 0; s < kShardCount; ++s) store.shards_[s] = make_shared_record<IndexShard>(std::move(*shards[s]));
@@ -557,6 +562,7 @@ Store Store::from_entities(std::vector<Entity> entities) {
         }
         store.chunks_[c] = ChunkRef{make_shared_record<GroupChunk>(std::move(chunk)), c * kChunkFill};
     });
+    release.wait();
     store.group_count_ = group_count;
     store.len_ = n;
     store.next_group_id_ = static_cast<GroupId>(group_count);
