@@ -735,6 +735,12 @@ template <class T>
 T& get(EntityKind& kind) {
     return kind_detail::unbox(std::get<kind_detail::Holder<T>>(static_cast<EntityKindVariant&>(kind)));
 }
+// From a kind about to go away (a temporary entity's, say), the record
+// itself, so that a reference bound to it outlives the box it came from.
+template <class T>
+T get(EntityKind&& kind) {
+    return std::move(get<T>(kind));
+}
 template <class T>
 bool holds_alternative(const EntityKind& kind) {
     return std::holds_alternative<kind_detail::Holder<T>>(static_cast<const EntityKindVariant&>(kind));
