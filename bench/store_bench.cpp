@@ -317,8 +317,12 @@ double settled_resident_bytes() {
 
 std::string layer_name(std::uint64_t i) { return "Layer" + std::to_string(i % 20); }
 
+// One load per run, five runs, reported as mean, median and spread: a
+// single load of a million entities is long enough to time alone, and the
+// median keeps a run slowed by other work on the machine from deciding.
 void load_sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    b->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 // Times loading n entities into a new document: `prepare(n)`, untimed,
@@ -342,7 +346,11 @@ void load_case(benchmark::State& state, Prepare prepare) {
         doc.reset();
         state.ResumeTiming();
     }
-    state.counters["resident_bytes_per_entity"] = bytes / static_cast<double>(n);
+    // Later runs of a case partly reuse pages the allocator still holds
+    // resident from earlier ones, so each case reports its first run's growth.
+    static std::map<std::uint64_t, double> first_run;
+    const double first = first_run.emplace(n, bytes).first->second;
+    state.counters["resident_bytes_per_entity"] = first / static_cast<double>(n);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
