@@ -47,6 +47,18 @@ TEST(NonFiniteGeometry, FindsCoordinatesRadiiAndScalesOfEveryKind) {
         EXPECT_EQ(has_non_finite_geometry(entity(1, c.kind)), c.bad) << c.kind.serialize().dump();
 }
 
+TEST(NonFiniteGeometry, CommonPropertiesCountButExtendedDataDoesNot) {
+    doc::Entity e = entity(1, doc::Line{{0, 0, 0}, {1, 0, 0}});
+    e.common.xdata = {{1040, "nan"}};
+    EXPECT_FALSE(has_non_finite_geometry(e));
+    e.common.ltscale = std::nan("");
+    EXPECT_TRUE(has_non_finite_geometry(e));
+
+    const doc::Document d;
+    EXPECT_FALSE(has_non_finite_values(d, entity(2, doc::Point{{1, 2, 0}, 0})));
+    EXPECT_TRUE(has_non_finite_values(d, entity(3, doc::Line{{0, 0, 0}, {1e308 * 10, 0, 0}})));
+}
+
 TEST(NonFiniteGeometry, OnlyRecordsTheCommandChangedAreLookedAt) {
     doc::Document before;
     // An entity that was already broken before the command is not the
