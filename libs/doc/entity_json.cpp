@@ -41,7 +41,10 @@ struct TextSink {
     void end_object() { w.end_object(); }
     void begin_array() { w.begin_array(); }
     void end_array() { w.end_array(); }
-    void key(std::string_view k) { w.key(k); }
+    // The views' member names need no escaping; keys taken from stored
+    // data (dimension overrides) go through `data_key`.
+    void key(std::string_view k) { w.key_literal(k); }
+    void data_key(std::string_view k) { w.key(k); }
     void null() { w.null(); }
     void boolean(bool v) { w.boolean(v); }
     void real(double v) { w.real(v); }
@@ -77,6 +80,7 @@ public:
     void begin_array() { open(json::array()); }
     void end_array() { stack_.pop_back(); }
     void key(std::string_view k) { key_.assign(k); }
+    void data_key(std::string_view k) { key_.assign(k); }
     void null() { slot() = nullptr; }
     void boolean(bool v) { slot() = v; }
     void real(double v) { slot() = json_read::real_value(v); }
@@ -116,6 +120,7 @@ struct FiniteSink {
     void begin_array() {}
     void end_array() {}
     void key(std::string_view) {}
+    void data_key(std::string_view) {}
     void null() {}
     void boolean(bool) {}
     void real(double v) { ok = ok && std::isfinite(v); }
@@ -498,7 +503,10 @@ struct Out {
     }
     void v(const std::map<std::string, json>& overrides) {
         s.begin_object();
-        for (const auto& [k, value] : overrides) field(k, value);
+        for (const auto& [k, value] : overrides) {
+            s.data_key(k);
+            v(value);
+        }
         s.end_object();
     }
     void fields(const Dimension& r) {

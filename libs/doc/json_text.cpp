@@ -69,57 +69,98 @@ std::size_t invalid_run(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-void append_json_real(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out.append("null");
-        return;
+namespace {
+
+// Writes `v` (finite) into `p` in the number layout of the views; answers
+// the end. 32 bytes always suffice.
+char* format_real(char* p, double v) {
+    // Whole numbers below 1e15 are their digits and ".0" (the common case
+    // of drawing coordinates), without the general path below.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        if (v == 0.0 && std::signbit(v)) *p++ = '-';
+        p = std::to_chars(p, p + 24, static_cast<std::int64_t>(v)).ptr;
+        *p++ = '.';
+        *p++ = '0';
+        return p;
     }
     // The shortest round-trip digits, in scientific form: "-d.ddde+XX".
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-    const std::size_t e_pos = sci.find('e');
-    std::string_view mant = sci.substr(0, e_pos);
-    int exp = 0;
-    std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp);
-    if (!mant.empty() && mant.front() == '-') {
-        out.push_back('-');
-        mant.remove_prefix(1);
+    char sci[40];
+    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+    const char* m = sci;
+    if (*m == '-') {
+        *p++ = '-';
+        ++m;
     }
+    const char* e_pos = m;
+    while (*e_pos != 'e') ++e_pos;
+    int exp = 0;
+    const char* exp_start = e_pos + 1;
+    if (*exp_start == '+') ++exp_start;
+    std::from_chars(exp_start, end, exp);
     // The significant digits without the point.
-    char digits[24];
+    char digits[24] = {};
     std::size_t nd = 0;
-    for (char ch : mant)
-        if (ch != '.') digits[nd++] = ch;
+    for (const char* c = m; c != e_pos; ++c)
+        if (*c != '.') digits[nd++] = *c;
+    const auto put = [&](const char* from, std::size_t n) {
+        std::memcpy(p, from, n);
+        p += n;
+    };
     if (exp >= -5 && exp <= 15) {
         if (exp < 0) {
-            out.append("0.");
-            out.append(static_cast<std::size_t>(-exp - 1), '0');
-            out.append(digits, nd);
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = 0; i < -exp - 1; ++i) *p++ = '0';
+            put(digits, nd);
         } else {
             const auto int_digits = static_cast<std::size_t>(exp) + 1;
             if (nd <= int_digits) {
-                out.append(digits, nd);
-                out.append(int_digits - nd, '0');
-                out.append(".0");
+                put(digits, nd);
+                for (std::size_t i = nd; i < int_digits; ++i) *p++ = '0';
+                *p++ = '.';
+                *p++ = '0';
             } else {
-                out.append(digits, int_digits);
-                out.push_back('.');
-                out.append(digits + int_digits, nd - int_digits);
+                put(digits, int_digits);
+                *p++ = '.';
+                put(digits + int_digits, nd - int_digits);
             }
         }
+        return p;
+    }
+    *p++ = digits[0];
+    if (nd > 1) {
+        *p++ = '.';
+        put(digits + 1, nd - 1);
+    }
+    *p++ = 'e';
+    *p++ = exp < 0 ? '-' : '+';
+    return std::to_chars(p, p + 8, exp < 0 ? -exp : exp).ptr;
+}
+
+}  // namespace
+
+void append_json_real(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out.append("null", 4);
         return;
     }
-    out.push_back(digits[0]);
-    if (nd > 1) {
-        out.push_back('.');
-        out.append(digits + 1, nd - 1);
+    char buf[40];
+    out.append(buf, format_real(buf, v));
+}
+
+void JsonWriter::real(double v) {
+    char buf[48];
+    char* p = buf;
+    if (after_key_) after_key_ = false;
+    else if (need_comma_) *p++ = ',';
+    if (std::isfinite(v)) {
+        p = format_real(p, v);
+    } else {
+        std::memcpy(p, "null", 4);
+        p += 4;
     }
-    out.push_back('e');
-    out.push_back(exp < 0 ? '-' : '+');
-    char eb[8];
-    const auto er = std::to_chars(eb, eb + sizeof eb, exp < 0 ? -exp : exp);
-    out.append(eb, er.ptr);
+    out_.append(buf, p);
+    need_comma_ = true;
 }
 
 void append_json_string(std::string& out, std::string_view s) {

@@ -41,9 +41,23 @@ public:
         after_key_ = true;
     }
 
+    // A key known to need no escaping (the views' own member names).
+    void key_literal(std::string_view k) {
+        char buf[64];
+        if (k.size() + 4 > sizeof buf) return key(k);
+        std::size_t n = 0;
+        if (need_comma_ && !after_key_) buf[n++] = ',';
+        buf[n++] = '"';
+        for (char c : k) buf[n++] = c;
+        buf[n++] = '"';
+        buf[n++] = ':';
+        out_.append(buf, n);
+        after_key_ = true;
+    }
+
     void null() { sep(); out_.append("null"); need_comma_ = true; }
     void boolean(bool v) { sep(); out_.append(v ? "true" : "false"); need_comma_ = true; }
-    void real(double v) { sep(); append_json_real(out_, v); need_comma_ = true; }
+    void real(double v);
     void integer(std::int64_t v);
     void unsigned_integer(std::uint64_t v);
     void text(std::string_view s) { sep(); append_json_string(out_, s); need_comma_ = true; }

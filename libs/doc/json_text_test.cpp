@@ -385,6 +385,12 @@ TEST(EntityText, FinitenessFollowsTheWrittenMembers) {
     EXPECT_TRUE(EntityKind(Circle{{0, 0, 0}, kNan}).serialize()["radius"].is_null());
 }
 
+TEST(EntityText, OverrideKeysFromTheDrawingAreEscaped) {
+    Dimension dim;
+    dim.overrides = {{"odd\"key", json(1)}};
+    EXPECT_NE(entity_kind_text(dim).find(R"("overrides":{"odd\"key":1})"), std::string::npos);
+}
+
 TEST(EntityText, DrawingTextWithBadBytesStillDumps) {
     Text t;
     t.value = "caf\xE9";  // Latin-1, not UTF-8
