@@ -1,5 +1,7 @@
 #include "engine/cmd/inquiry/query.hpp"
 
+#include "engine/cmd/inquiry/inspect.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -324,6 +326,14 @@ CommandList commands() {
     entities.guard = &require_document;
     entities.run = &run_entities;
     rows.push_back(std::move(entities));
+
+    CommandSpec inspect;
+    inspect.name = "drawing.inspect";
+    inspect.label = "Inspect Drawing";
+    inspect.params_doc = "{entities?: bool, limit?: n}";
+    inspect.guard = &require_document;
+    inspect.run = &run_drawing_inspect;
+    rows.push_back(std::move(inspect));
     return rows;
 }
 
