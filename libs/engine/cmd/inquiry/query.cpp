@@ -1,6 +1,7 @@
 #include "engine/cmd/inquiry/query.hpp"
 
 #include "engine/cmd/inquiry/inspect.hpp"
+#include "engine/cmd/inquiry/texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -334,6 +335,18 @@ CommandList commands() {
     inspect.guard = &require_document;
     inspect.run = &run_drawing_inspect;
     rows.push_back(std::move(inspect));
+
+    CommandSpec texts;
+    texts.name = "texts";
+    texts.label = "Query Texts";
+    texts.params_doc =
+        "{contains?: text (any case), layer?, window?: [[x,y],[x,y]] (by insertion point), limit? (default 200), "
+        "offset?} → {count (all matches), returned, offset, texts: [{handle, type, layer, text, at, height, "
+        "rotation (degrees), style, tag? (attributes)}]}: the readable text of TEXT, MTEXT (formatting removed), "
+        "block attributes and multileaders";
+    texts.guard = &require_document;
+    texts.run = &run_texts;
+    rows.push_back(std::move(texts));
     return rows;
 }
 
