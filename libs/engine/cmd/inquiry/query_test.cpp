@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "engine/cmd/inquiry/test_support.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::inquiry {
@@ -16,32 +17,20 @@ using doc::Entity;
 using doc::Handle;
 using nlohmann::json;
 
-Entity object(std::uint64_t h, doc::EntityKind kind, std::string layer = "0") {
-    Entity e{Handle{h}, {}, std::move(kind)};
-    e.common.layer = std::move(layer);
-    return e;
-}
-
 doc::Document with(std::vector<Entity> entities) {
     doc::Document d;
     for (Entity& e : entities) d.model.insert(std::move(e));
     return d;
 }
 
-class QueryTest : public ::testing::Test {
+class QueryTest : public InquiryTest {
 protected:
-    void open(doc::Document d) { session.open_document(std::move(d), "T", std::nullopt); }
-    json run(const json& params) {
-        auto r = session.run_command_json("entities", params);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
-        return r ? *r : json();
-    }
+    QueryTest() : InquiryTest("entities") {}
     std::vector<std::string> handles(const json& result) {
         std::vector<std::string> out;
         for (const json& e : result["entities"]) out.push_back(e["handle"]);
         return out;
     }
-    Session session;
 };
 
 TEST_F(QueryTest, ParameterErrorsNameTheFirstWrongParameter) {
@@ -63,9 +52,7 @@ TEST_F(QueryTest, ParameterErrorsNameTheFirstWrongParameter) {
         {{{"offset", "2"}}, "`offset` must be a whole number, 0 or more"},
     };
     for (const auto& c : cases) {
-        const auto r = session.run_command_json("entities", c.params);
-        ASSERT_FALSE(r.has_value()) << c.params.dump();
-        EXPECT_EQ(r.error().message(), std::string("invalid parameters for `entities`: ") + c.message);
+        EXPECT_EQ(failure(c.params), std::string("invalid parameters for `entities`: ") + c.message);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "engine/cmd/inquiry/test_support.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::inquiry {
@@ -14,12 +15,6 @@ namespace {
 using doc::Entity;
 using doc::Handle;
 using nlohmann::json;
-
-Entity object(std::uint64_t h, doc::EntityKind kind, std::string layer = "0") {
-    Entity e{Handle{h}, {}, std::move(kind)};
-    e.common.layer = std::move(layer);
-    return e;
-}
 
 doc::Text text_at(std::string value, double x, double y) {
     doc::Text t;
@@ -37,24 +32,14 @@ doc::Attrib attrib(std::string tag, std::string value, bool invisible) {
     return a;
 }
 
-class TextsTest : public ::testing::Test {
+class TextsTest : public InquiryTest {
 protected:
-    void open(std::vector<Entity> entities) {
-        doc::Document d;
-        for (Entity& e : entities) d.model.insert(std::move(e));
-        session.open_document(std::move(d), "T", std::nullopt);
-    }
-    json run(const json& params) {
-        auto r = session.run_command_json("texts", params);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
-        return r ? *r : json();
-    }
+    TextsTest() : InquiryTest("texts") {}
     std::vector<std::string> texts(const json& r) {
         std::vector<std::string> out;
         for (const json& t : r["texts"]) out.push_back(t["text"]);
         return out;
     }
-    Session session;
 };
 
 TEST_F(TextsTest, SourcesFiltersAndItems) {
@@ -100,7 +85,7 @@ TEST_F(TextsTest, UnicodeCaseAndPaging) {
 }
 
 TEST_F(TextsTest, ParameterErrors) {
-    open({});
+    open(std::vector<Entity>{});
     const struct {
         json params;
         const char* message;
@@ -112,9 +97,7 @@ TEST_F(TextsTest, ParameterErrors) {
         {{{"offset", -1}}, "`offset` must be a whole number, 0 or more"},
     };
     for (const auto& c : cases) {
-        const auto r = session.run_command_json("texts", c.params);
-        ASSERT_FALSE(r.has_value());
-        EXPECT_EQ(r.error().message(), std::string("invalid parameters for `texts`: ") + c.message);
+        EXPECT_EQ(failure(c.params), std::string("invalid parameters for `texts`: ") + c.message);
     }
     session.current_document()->current_space = doc::Space::paper("Gone");
     EXPECT_EQ(run({{"offset", 3}}).dump(), R"({"count":0,"offset":3,"returned":0,"texts":[]})");
