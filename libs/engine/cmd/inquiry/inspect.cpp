@@ -8,6 +8,7 @@
 
 #include "engine/cmd/inquiry/inspect.hpp"
 #include "engine/cmd/inquiry/query.hpp"
+#include "engine/cmd/inquiry/self_check.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::inquiry {
@@ -32,10 +33,6 @@ View current_view(const DocumentEntry& entry) {
 // where it will, and until then nothing was skipped.
 std::map<std::string, std::uint64_t> skipped_sections(const doc::Document&) { return {}; }
 std::vector<std::string> read_notes(const doc::Document&) { return {}; }
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 }  // namespace
 
