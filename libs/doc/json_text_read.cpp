@@ -183,6 +183,14 @@ std::expected<ParsedJson, JsonError> parse_json_text(std::string_view text) {
     return ParsedJson{std::move(builder.root), std::move(builder.element_ends)};
 }
 
+std::expected<Color, JsonError> color_from_json_text(std::string_view text) {
+    auto parsed = parse_json_text(text);
+    if (!parsed) return std::unexpected(parsed.error());
+    auto color = Color::from_json(parsed->value);
+    if (!color) return std::unexpected(JsonError{color.error().message() + position_suffix(text, text.size())});
+    return color;
+}
+
 std::expected<Lineweight, JsonError> lineweight_from_json(const json& value) {
     static constexpr std::array<std::string_view, 4> kNames{"byLayer", "byBlock", "default", "mm100"};
     const auto unit = [](std::size_t i) -> Lineweight {

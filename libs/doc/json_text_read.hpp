@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/color.hpp"
 #include "doc/entity_values.hpp"
 #include "doc/error.hpp"
 #include "doc/tables.hpp"
@@ -31,6 +32,10 @@ std::expected<ParsedJson, JsonError> parse_json_text(std::string_view text);
 // " at line {line} column {column}" of the byte offset (1-based, columns
 // counted in bytes).
 std::string position_suffix(std::string_view text, std::size_t offset);
+
+// A colour given as JSON text (the object or the [kind, value] form); a
+// duplicate "kind" or "value" is refused; messages end with the position.
+std::expected<Color, JsonError> color_from_json_text(std::string_view text);
 
 // "byLayer", "byBlock", "default", {"mm100": n} or {"byLayer": null} …
 std::expected<Lineweight, JsonError> lineweight_from_json(const nlohmann::json& value);

@@ -56,6 +56,15 @@ TEST(LayerRead, ListsRoundTripAndReportPositions) {
     EXPECT_FALSE(layer_list_from_json(std::string(200, '[') + std::string(200, ']')).has_value());
 }
 
+TEST(ColorRead, FromText) {
+    EXPECT_EQ(color_from_json_text(R"({"value":[10,20,30],"kind":"true"})"), Color::true_color({10, 20, 30}));
+    EXPECT_EQ(color_from_json_text(R"(["index",7])"), Color::index(7));
+    EXPECT_EQ(color_from_json_text(R"({"kind":"byLayer","kind":"byBlock"})").error().message(),
+              "duplicate field `kind` at line 1 column 24");
+    EXPECT_EQ(color_from_json_text(R"({"kind":"red"})").error().message(),
+              "unknown variant `red`, expected one of `byLayer`, `byBlock`, `index`, `true` at line 1 column 14");
+}
+
 TEST(LineweightRead, Forms) {
     EXPECT_EQ(lineweight_from_json(json::parse(R"({"mm100":25})")), Lineweight{Lineweight::Mm100{25}});
     EXPECT_EQ(lineweight_from_json(json::parse(R"({"byLayer":null})")), Lineweight{Lineweight::ByLayer{}});
