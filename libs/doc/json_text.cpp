@@ -83,6 +83,18 @@ char* format_real(char* p, double v) {
         *p++ = '0';
         return p;
     }
+    // Inside the plain range the shortest form is mostly already ours
+    // ("0.25", "-2.5"): take it when it has a point and no exponent.
+    const double mag = std::fabs(v);
+    if (mag >= 1e-5 && mag < 1e15) {
+        char* end = std::to_chars(p, p + 32, v).ptr;
+        bool point = false, exponent = false;
+        for (char* c = p; c != end; ++c) {
+            point = point || *c == '.';
+            exponent = exponent || *c == 'e';
+        }
+        if (point && !exponent) return end;
+    }
     // The shortest round-trip digits, in scientific form: "-d.ddde+XX".
     char sci[40];
     const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
@@ -149,17 +161,20 @@ void append_json_real(std::string& out, double v) {
 }
 
 void JsonWriter::real(double v) {
-    char buf[48];
-    char* p = buf;
-    if (after_key_) after_key_ = false;
-    else if (need_comma_) *p++ = ',';
-    if (std::isfinite(v)) {
-        p = format_real(p, v);
-    } else {
-        std::memcpy(p, "null", 4);
-        p += 4;
-    }
-    out_.append(buf, p);
+    const bool comma = need_comma_ && !after_key_;
+    after_key_ = false;
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 48, [&](char* p, std::size_t) {
+        char* q = p + at;
+        if (comma) *q++ = ',';
+        if (std::isfinite(v)) {
+            q = format_real(q, v);
+        } else {
+            std::memcpy(q, "null", 4);
+            q += 4;
+        }
+        return static_cast<std::size_t>(q - p);
+    });
     need_comma_ = true;
 }
 

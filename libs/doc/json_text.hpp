@@ -11,6 +11,7 @@
 // a dump fail.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,15 +44,18 @@ public:
 
     // A key known to need no escaping (the views' own member names).
     void key_literal(std::string_view k) {
-        char buf[64];
-        if (k.size() + 4 > sizeof buf) return key(k);
-        std::size_t n = 0;
-        if (need_comma_ && !after_key_) buf[n++] = ',';
-        buf[n++] = '"';
-        for (char c : k) buf[n++] = c;
-        buf[n++] = '"';
-        buf[n++] = ':';
-        out_.append(buf, n);
+        const bool comma = need_comma_ && !after_key_;
+        const std::size_t at = out_.size();
+        out_.resize_and_overwrite(at + k.size() + 4, [&](char* p, std::size_t) {
+            char* q = p + at;
+            if (comma) *q++ = ',';
+            *q++ = '"';
+            std::memcpy(q, k.data(), k.size());
+            q += k.size();
+            *q++ = '"';
+            *q++ = ':';
+            return static_cast<std::size_t>(q - p);
+        });
         after_key_ = true;
     }
 
