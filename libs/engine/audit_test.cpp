@@ -224,6 +224,45 @@ TEST(Audit, ReferencesAreTalliedAndRepaired) {
     EXPECT_FALSE(kept_vp.clip.has_value());
 }
 
+TEST(Audit, TallyOrderAndFixesByKindWord) {
+    Document d;
+    d.mleader_styles.front().text_style = "Gone";  // a style table entry, reported on its own
+    d.header.set_str("CTABLESTYLE", "Fancy");
+    Entity odd = object(0x100, line(0));
+    odd.common.linetype = "DASHDOT";
+    odd.common.thickness = 0;
+    d.model.insert(odd);
+    doc::Leader leader;
+    leader.style = "OldDim";
+    d.model.insert(object(0x101, leader));
+    doc::MLeader ml;
+    ml.style = "OldML";
+    ml.text = doc::MText{};
+    ml.text->style = "Standard";
+    d.model.insert(object(0x102, ml));
+    doc::Table table;
+    table.style = "OldTable";
+    d.model.insert(object(0x103, table));
+    Entity bad_scale = object(0x104, line(5));
+    bad_scale.common.ltscale = std::nan("");
+    d.model.insert(bad_scale);
+    d.handle_seed = 0x200;
+
+    EXPECT_THAT(lines_of(audit::check_drawing(d)),
+                ElementsAre("tables: multileader style \"Standard\" uses text style \"Gone\", which doesn't exist "
+                            "(set to Standard)",
+                            "header: the current table style (CTABLESTYLE) is \"Fancy\", which doesn't exist "
+                            "(set to Standard)",
+                            "Model: object 104: Line has infinite or undefined numbers (removed)",
+                            "Model: 1 object uses dimension style \"OldDim\", which doesn't exist (set to Standard)",
+                            "Model: 1 object uses linetype \"DASHDOT\", which doesn't exist (set to ByLayer)",
+                            "Model: 1 object uses multileader style \"OldML\", which doesn't exist (set to Standard)",
+                            "Model: 1 object uses table style \"OldTable\", which doesn't exist (set to Standard)"));
+    EXPECT_EQ(d.model.get(Handle{0x100})->get()->common.linetype, "ByLayer");
+    EXPECT_EQ(std::get<doc::Table>(d.model.get(Handle{0x103})->get()->kind).style, "Standard");
+    EXPECT_TRUE(audit::check_drawing(d).empty());
+}
+
 TEST(Audit, BlockCyclesLoseTheClosingReference) {
     Document d;
     block(d, "A").insert(object(0x100, ref("B")));
