@@ -9,6 +9,7 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/inquiry/query.hpp"
+#include "fonts/mtext.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
 
@@ -20,11 +21,6 @@ namespace text = doc::text;
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// The plain text of multiline-text contents belongs to the text and fonts
-// layer, which is not part of this tree yet: this is its seam, answering
-// the contents as stored until it is.
-std::string mtext_plain_text(std::string_view contents) { return std::string(contents); }
 
 json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
@@ -139,7 +135,7 @@ std::expected<json, CommandError> run_texts(Session& session, const json& params
         if (const auto* t = std::get_if<doc::Text>(&e.kind)) {
             push_text_item({"Text", t->value, t->insert, t->height, t->rotation, t->style, std::nullopt}, e, p, items);
         } else if (const auto* m = std::get_if<doc::MText>(&e.kind)) {
-            const std::string plain = mtext_plain_text(m->contents);
+            const std::string plain = fonts::mtext_plain_text(m->contents);
             push_text_item({"MText", plain, m->insert, m->height, m->rotation, m->style, std::nullopt}, e, p, items);
         } else if (const auto* r = std::get_if<doc::Insert>(&e.kind)) {
             for (const doc::Attrib& a : r->attribs) {
@@ -150,7 +146,7 @@ std::expected<json, CommandError> run_texts(Session& session, const json& params
             }
         } else if (const auto* ml = std::get_if<doc::MLeader>(&e.kind)) {
             if (!ml->text) continue;
-            const std::string plain = mtext_plain_text(ml->text->contents);
+            const std::string plain = fonts::mtext_plain_text(ml->text->contents);
             push_text_item({"MLeader", plain, ml->text->insert, ml->text->height, ml->text->rotation, ml->text->style,
                             std::nullopt},
                            e, p, items);

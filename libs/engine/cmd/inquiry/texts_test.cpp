@@ -72,6 +72,13 @@ TEST_F(TextsTest, SourcesFiltersAndItems) {
               (std::vector<std::string>{"Room 12", "Kitchen", "7", "Note", "Up"}));
 }
 
+TEST_F(TextsTest, MultilineTextIsReadWithoutItsFormatting) {
+    doc::MText m;
+    m.contents = "{\\fArial|b1;Kitchen}\\PArea";
+    open({object(1, m)});
+    EXPECT_EQ(texts(run(json::object())), (std::vector<std::string>{"Kitchen\nArea"}));
+}
+
 TEST_F(TextsTest, UnicodeCaseAndPaging) {
     std::vector<Entity> many;
     for (std::uint64_t i = 0; i < 250; ++i) many.push_back(object(0x100 + i, text_at("T", 0, 0)));
