@@ -131,14 +131,14 @@ struct FiniteSink {
 };
 
 // An enumeration value written by name.
-struct Name {
+struct EnumName {
     std::string_view text;
 };
 
 template <class E, std::size_t N>
-Name name_of(E value, const char* const (&names)[N]) {
+EnumName name_of(E value, const char* const (&names)[N]) {
     const auto i = static_cast<std::size_t>(value);
-    return Name{i < N ? names[i] : names[0]};
+    return EnumName{i < N ? names[i] : names[0]};
 }
 
 // A handle held inside geometry: an unsigned decimal number.
@@ -164,7 +164,7 @@ struct Out {
     void v(std::uint64_t x) { s.unsigned_integer(x); }
     void v(std::int32_t x) { s.integer(x); }
     void v(const std::string& x) { s.text(x); }
-    void v(Name x) { s.text(x.text); }
+    void v(EnumName x) { s.text(x.text); }
     void v(Number x) { s.unsigned_integer(x.value); }
     void v(Handle h) { s.unsigned_integer(h.value); }
     void v(const json& x) { s.embedded(x); }
@@ -232,14 +232,14 @@ struct Out {
             [&](const auto& alt) {
                 using A = std::decay_t<decltype(alt)>;
                 if constexpr (std::is_same_v<A, Color::ByLayer>) {
-                    field("kind", Name{"byLayer"});
+                    field("kind", EnumName{"byLayer"});
                 } else if constexpr (std::is_same_v<A, Color::ByBlock>) {
-                    field("kind", Name{"byBlock"});
+                    field("kind", EnumName{"byBlock"});
                 } else if constexpr (std::is_same_v<A, Color::Index>) {
-                    field("kind", Name{"index"});
+                    field("kind", EnumName{"index"});
                     field("value", alt.index);
                 } else {
-                    field("kind", Name{"true"});
+                    field("kind", EnumName{"true"});
                     s.key("value");
                     s.begin_array();
                     v(alt.rgb.r);

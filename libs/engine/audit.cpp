@@ -56,13 +56,6 @@ private:
     mutable std::unordered_map<std::string, bool> cache_;
 };
 
-// The position of a kind in the variant, for switching on it.
-template <class T, std::size_t I = 0>
-constexpr std::size_t index_of() {
-    if constexpr (std::is_same_v<std::variant_alternative_t<I, doc::EntityKindVariant>, T>) return I;
-    else return index_of<T, I + 1>();
-}
-
 bool is_blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
@@ -368,87 +361,67 @@ std::optional<Entity> fix_references(const Document& doc, const Entity& e, const
             mut().common.linetype = "ByLayer";
         }
     }
-    const auto text_style = [&](auto get_style) {
-        const std::string& style = get_style(const_cast<Entity&>(e));
-        if (t.text_styles.contains(style)) return;
-        ensure_style(t.text_styles, tally, location, "text style", get_style(mut()));
+    // `style_of` gives the style name of a const entity for reading and of
+    // the copy for writing.
+    const auto text_style = [&](auto style_of) {
+        if (t.text_styles.contains(style_of(e))) return;
+        ensure_style(t.text_styles, tally, location, "text style", style_of(mut()));
     };
-    switch (e.kind.index()) {
-        case index_of<doc::Text>():
-            text_style([](Entity& x) -> std::string& { return std::get<doc::Text>(x.kind).style; });
-            break;
-        case index_of<doc::MText>():
-            text_style([](Entity& x) -> std::string& { return std::get<doc::MText>(x.kind).style; });
-            break;
-        case index_of<doc::AttDef>():
-            text_style([](Entity& x) -> std::string& { return std::get<doc::AttDef>(x.kind).text.style; });
-            break;
-        case index_of<doc::Insert>(): {
-            const auto& ref = std::get<doc::Insert>(e.kind);
-            for (std::size_t i = 0; i < ref.attribs.size(); ++i)
-                text_style([i](Entity& x) -> std::string& { return std::get<doc::Insert>(x.kind).attribs[i].text.style; });
-            break;
+    if (std::get_if<doc::Text>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return std::get<doc::Text>(x.kind).style; });
+    } else if (std::get_if<doc::MText>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return std::get<doc::MText>(x.kind).style; });
+    } else if (std::get_if<doc::AttDef>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return std::get<doc::AttDef>(x.kind).text.style; });
+    } else if (const auto* ref = std::get_if<doc::Insert>(&e.kind)) {
+        for (std::size_t i = 0; i < ref->attribs.size(); ++i)
+            text_style([i](auto& x) -> auto& { return std::get<doc::Insert>(x.kind).attribs[i].text.style; });
+    } else if (const auto* dim = std::get_if<doc::Dimension>(&e.kind)) {
+        if (!t.dim_styles.contains(dim->style))
+            ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Dimension>(mut().kind).style);
+        if (dim->block && doc.find_block(*dim->block) == nullptr) {
+            out.push_back(AuditIssue::for_object("missingBlock", location, e.handle,
+                                                 fmt::format("dimension's block {} doesn't exist", in_quotes(*dim->block)),
+                                                 "the dimension draws itself again"));
+            std::get<doc::Dimension>(mut().kind).block.reset();
         }
-        case index_of<doc::Dimension>(): {
-            const auto& dim = std::get<doc::Dimension>(e.kind);
-            if (!t.dim_styles.contains(dim.style))
-                ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Dimension>(mut().kind).style);
-            if (dim.block && doc.find_block(*dim.block) == nullptr) {
-                out.push_back(AuditIssue::for_object("missingBlock", location, e.handle,
-                                                     fmt::format("dimension's block {} doesn't exist", in_quotes(*dim.block)),
-                                                     "the dimension draws itself again"));
-                std::get<doc::Dimension>(mut().kind).block.reset();
-            }
-            const auto dangling = [&](const doc::DimAssoc& a) { return !handles.contains(a.handle.value); };
-            if (std::any_of(dim.assoc.begin(), dim.assoc.end(), dangling)) {
-                std::erase_if(std::get<doc::Dimension>(mut().kind).assoc, dangling);
-                out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
-                                                     "dimension is associated with an object that doesn't exist",
-                                                     "association removed"));
-            }
-            break;
+        const auto dangling = [&](const doc::DimAssoc& a) { return !handles.contains(a.handle.value); };
+        if (std::any_of(dim->assoc.begin(), dim->assoc.end(), dangling)) {
+            std::erase_if(std::get<doc::Dimension>(mut().kind).assoc, dangling);
+            out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
+                                                 "dimension is associated with an object that doesn't exist",
+                                                 "association removed"));
         }
-        case index_of<doc::Leader>(): {
-            if (!t.dim_styles.contains(std::get<doc::Leader>(e.kind).style))
-                ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Leader>(mut().kind).style);
-            break;
+    } else if (const auto* leader = std::get_if<doc::Leader>(&e.kind)) {
+        if (!t.dim_styles.contains(leader->style))
+            ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Leader>(mut().kind).style);
+    } else if (const auto* ml = std::get_if<doc::MLeader>(&e.kind)) {
+        if (ml->text && !t.text_styles.contains(ml->text->style))
+            ensure_style(t.text_styles, tally, location, "text style", std::get<doc::MLeader>(mut().kind).text->style);
+        if (!t.mleader_styles.contains(ml->style))
+            ensure_style(t.mleader_styles, tally, location, "multileader style",
+                         std::get<doc::MLeader>(mut().kind).style);
+    } else if (const auto* table = std::get_if<doc::Table>(&e.kind)) {
+        if (!t.table_styles.contains(table->style))
+            ensure_style(t.table_styles, tally, location, "table style", std::get<doc::Table>(mut().kind).style);
+    } else if (const auto* vp = std::get_if<doc::Viewport>(&e.kind)) {
+        const auto unknown_layer = [&](const std::string& name) { return !t.layers.contains(name); };
+        const auto unknown_colour = [&](const std::pair<std::string, doc::Color>& lc) { return unknown_layer(lc.first); };
+        if (std::any_of(vp->frozen_layers.begin(), vp->frozen_layers.end(), unknown_layer) ||
+            std::any_of(vp->layer_colors.begin(), vp->layer_colors.end(), unknown_colour)) {
+            auto& m = std::get<doc::Viewport>(mut().kind);
+            std::erase_if(m.frozen_layers, unknown_layer);
+            std::erase_if(m.layer_colors, unknown_colour);
+            out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
+                                                 "viewport lists layer settings for layers that don't exist",
+                                                 "those entries removed"));
         }
-        case index_of<doc::MLeader>(): {
-            const auto& ml = std::get<doc::MLeader>(e.kind);
-            if (ml.text && !t.text_styles.contains(ml.text->style))
-                ensure_style(t.text_styles, tally, location, "text style", std::get<doc::MLeader>(mut().kind).text->style);
-            if (!t.mleader_styles.contains(ml.style))
-                ensure_style(t.mleader_styles, tally, location, "multileader style",
-                             std::get<doc::MLeader>(mut().kind).style);
-            break;
+        if (vp->clip && (*vp->clip == e.handle || !handles.contains(vp->clip->value))) {
+            out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
+                                                 "viewport's clip boundary doesn't exist",
+                                                 "the viewport is rectangular again"));
+            std::get<doc::Viewport>(mut().kind).clip.reset();
         }
-        case index_of<doc::Table>(): {
-            if (!t.table_styles.contains(std::get<doc::Table>(e.kind).style))
-                ensure_style(t.table_styles, tally, location, "table style", std::get<doc::Table>(mut().kind).style);
-            break;
-        }
-        case index_of<doc::Viewport>(): {
-            const auto& vp = std::get<doc::Viewport>(e.kind);
-            const auto unknown_layer = [&](const std::string& name) { return !t.layers.contains(name); };
-            const auto unknown_colour = [&](const std::pair<std::string, doc::Color>& lc) { return unknown_layer(lc.first); };
-            if (std::any_of(vp.frozen_layers.begin(), vp.frozen_layers.end(), unknown_layer) ||
-                std::any_of(vp.layer_colors.begin(), vp.layer_colors.end(), unknown_colour)) {
-                auto& m = std::get<doc::Viewport>(mut().kind);
-                std::erase_if(m.frozen_layers, unknown_layer);
-                std::erase_if(m.layer_colors, unknown_colour);
-                out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
-                                                     "viewport lists layer settings for layers that don't exist",
-                                                     "those entries removed"));
-            }
-            if (vp.clip && (*vp.clip == e.handle || !handles.contains(vp.clip->value))) {
-                out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
-                                                     "viewport's clip boundary doesn't exist",
-                                                     "the viewport is rectangular again"));
-                std::get<doc::Viewport>(mut().kind).clip.reset();
-            }
-            break;
-        }
-        default: break;
     }
     if (copy && *copy == e) return std::nullopt;
     return copy;
