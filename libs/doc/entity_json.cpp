@@ -164,6 +164,7 @@ struct Out {
     void v(std::uint64_t x) { s.unsigned_integer(x); }
     void v(std::int32_t x) { s.integer(x); }
     void v(const std::string& x) { s.text(x); }
+    void v(const Name& x) { s.text(x.view()); }
     void v(EnumName x) { s.text(x.text); }
     void v(Number x) { s.unsigned_integer(x.value); }
     void v(Handle h) { s.unsigned_integer(h.value); }
@@ -204,6 +205,10 @@ struct Out {
     template <class T>
     void field_nonempty(std::string_view key, const std::vector<T>& items) {
         if (!items.empty()) field(key, items);
+    }
+    template <class T>
+    void field_nonempty(std::string_view key, const RareList<T>& items) {
+        if (!items.empty()) field(key, items.vec());
     }
     // Written only when the value is present.
     template <class T>
@@ -712,8 +717,7 @@ struct Out {
     // The kind dispatch: each variant with its tag; kinds sharing a record
     // share its description.
     void kind(const EntityKind& k) {
-        std::visit([&](const auto& record) { tagged(k.json_type(), record); },
-                   static_cast<const EntityKindVariant&>(k));
+        doc::visit([&](const auto& record) { tagged(k.json_type(), record); }, k);
     }
 };
 

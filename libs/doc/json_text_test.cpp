@@ -202,6 +202,7 @@ TEST(EntityText, EveryKind) {
     table.row_heights = {kNan};
     table.cells = {{TableCell{"x", std::pair<std::uint32_t, std::uint32_t>{1, 2}, "", std::nullopt, std::nullopt}}};
     table.style = "Standard";
+    table.text_height = 2.5;
     table.breaks = make<TableBreak>([](TableBreak& b) { b.direction = BreakDirection::Down; });
 
     Spline spline;
@@ -323,7 +324,7 @@ TEST(EntityText, EveryKind) {
          R"({"type":"wipeout","boundary":[{"x":0.0,"y":0.0},{"x":10.0,"y":0.0},{"x":10.0,"y":5.0},{"x":0.0,"y":5.0}]})"},
         {table, R"({"type":"table","insert":)" + v0 +
                     R"(,"colWidths":[1.0],"rowHeights":[null],"cells":[[{"text":"x","merged":[1,2]}]],)"
-                    R"("style":"Standard","textHeight":0.0,"title":false,"header":false,"breaks":{"enabled":false,)"
+                    R"("style":"Standard","textHeight":2.5,"title":false,"header":false,"breaks":{"enabled":false,)"
                     R"("direction":"down","repeatTop":false,"repeatBottom":false,"height":0.0,"heights":[],)"
                     R"("spacing":0.0,"offsets":[]}})"},
         {Tolerance{{0, 0, 0}, {1, 0, 0}, "Standard", "{\\Fgdt;j}"},

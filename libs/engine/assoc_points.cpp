@@ -21,15 +21,15 @@ std::size_t priority_of(const doc::DimSnap& snap, std::size_t k) {
 
 std::vector<AssocPoint> association_points(const doc::EntityKind& kind) {
     std::vector<AssocPoint> out;
-    if (const auto* l = std::get_if<doc::Line>(&kind)) {
+    if (const auto* l = doc::get_if<doc::Line>(&kind)) {
         out.push_back({snap_of(doc::DimSnap::Start{}), l->a.x, l->a.y});
         out.push_back({snap_of(doc::DimSnap::End{}), l->b.x, l->b.y});
         out.push_back({snap_of(doc::DimSnap::Mid{}), (l->a.x + l->b.x) / 2, (l->a.y + l->b.y) / 2});
-    } else if (const auto* p = std::get_if<doc::Point>(&kind)) {
+    } else if (const auto* p = doc::get_if<doc::Point>(&kind)) {
         out.push_back({snap_of(doc::DimSnap::Start{}), p->p.x, p->p.y});
-    } else if (const auto* c = std::get_if<doc::Circle>(&kind)) {
+    } else if (const auto* c = doc::get_if<doc::Circle>(&kind)) {
         out.push_back({snap_of(doc::DimSnap::Center{}), c->center.x, c->center.y});
-    } else if (const auto* a = std::get_if<doc::Arc>(&kind)) {
+    } else if (const auto* a = doc::get_if<doc::Arc>(&kind)) {
         const double r = std::fabs(a->radius);
         const auto at = [&](double angle) { return std::pair{a->center.x + r * std::cos(angle), a->center.y + r * std::sin(angle)}; };
         double sweep = std::fmod(a->end - a->start, doc::kFullTurn);
@@ -42,7 +42,7 @@ std::vector<AssocPoint> association_points(const doc::EntityKind& kind) {
         out.push_back({snap_of(doc::DimSnap::End{}), ex, ey});
         out.push_back({snap_of(doc::DimSnap::Center{}), a->center.x, a->center.y});
         out.push_back({snap_of(doc::DimSnap::Mid{}), mx, my});
-    } else if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) {
+    } else if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) {
         const std::size_t n = std::min(pl->vertices.size(), kMaxPolylineVertices);
         for (std::size_t i = 0; i < n; ++i)
             out.push_back({snap_of(doc::DimSnap::Vertex{i}), pl->vertices[i].p.x, pl->vertices[i].p.y});

@@ -222,13 +222,13 @@ void handle_seed(Document& doc, std::vector<AuditIssue>& out) {
 
 std::optional<const char*> geometry_problem(const Entity& e) {
     if (!doc::entity_all_finite(e)) return "has infinite or undefined numbers";
-    if (const auto* line = std::get_if<doc::Line>(&e.kind))
+    if (const auto* line = doc::get_if<doc::Line>(&e.kind))
         if (line->a.x == line->b.x && line->a.y == line->b.y && line->a.z == line->b.z) return "has zero length";
-    if (const auto* c = std::get_if<doc::Circle>(&e.kind))
+    if (const auto* c = doc::get_if<doc::Circle>(&e.kind))
         if (c->radius <= 0.0) return "has no radius";
-    if (const auto* a = std::get_if<doc::Arc>(&e.kind))
+    if (const auto* a = doc::get_if<doc::Arc>(&e.kind))
         if (a->radius <= 0.0) return "has no radius";
-    if (const auto* el = std::get_if<doc::Ellipse>(&e.kind)) {
+    if (const auto* el = doc::get_if<doc::Ellipse>(&e.kind)) {
         const double len = std::sqrt(el->major.x * el->major.x + el->major.y * el->major.y + el->major.z * el->major.z);
         if (len == 0.0 || el->ratio <= 0.0) return "has no size";
     }
@@ -284,7 +284,7 @@ void missing_blocks(Document& doc, std::vector<AuditIssue>& out) {
     std::map<std::string, std::size_t> missing;
     std::unordered_map<std::string, bool> known;  // by exact spelling
     for_each_object(doc, [&](const audit::AuditSpace&, const Entity& e) {
-        const auto* ref = std::get_if<doc::Insert>(&e.kind);
+        const auto* ref = doc::get_if<doc::Insert>(&e.kind);
         if (ref == nullptr) return;
         auto [it, fresh] = known.try_emplace(ref->block, false);
         if (fresh) it->second = doc.find_block(ref->block) != nullptr;
@@ -367,49 +367,49 @@ std::optional<Entity> fix_references(const Document& doc, const Entity& e, const
         if (t.text_styles.contains(style_of(e))) return;
         ensure_style(t.text_styles, tally, location, "text style", style_of(mut()));
     };
-    if (std::get_if<doc::Text>(&e.kind) != nullptr) {
-        text_style([](auto& x) -> auto& { return std::get<doc::Text>(x.kind).style; });
-    } else if (std::get_if<doc::MText>(&e.kind) != nullptr) {
-        text_style([](auto& x) -> auto& { return std::get<doc::MText>(x.kind).style; });
-    } else if (std::get_if<doc::AttDef>(&e.kind) != nullptr) {
-        text_style([](auto& x) -> auto& { return std::get<doc::AttDef>(x.kind).text.style; });
-    } else if (const auto* ref = std::get_if<doc::Insert>(&e.kind)) {
+    if (doc::get_if<doc::Text>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return doc::get<doc::Text>(x.kind).style; });
+    } else if (doc::get_if<doc::MText>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return doc::get<doc::MText>(x.kind).style; });
+    } else if (doc::get_if<doc::AttDef>(&e.kind) != nullptr) {
+        text_style([](auto& x) -> auto& { return doc::get<doc::AttDef>(x.kind).text.style; });
+    } else if (const auto* ref = doc::get_if<doc::Insert>(&e.kind)) {
         for (std::size_t i = 0; i < ref->attribs.size(); ++i)
-            text_style([i](auto& x) -> auto& { return std::get<doc::Insert>(x.kind).attribs[i].text.style; });
-    } else if (const auto* dim = std::get_if<doc::Dimension>(&e.kind)) {
+            text_style([i](auto& x) -> auto& { return doc::get<doc::Insert>(x.kind).attribs[i].text.style; });
+    } else if (const auto* dim = doc::get_if<doc::Dimension>(&e.kind)) {
         if (!t.dim_styles.contains(dim->style))
-            ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Dimension>(mut().kind).style);
+            ensure_style(t.dim_styles, tally, location, "dimension style", doc::get<doc::Dimension>(mut().kind).style);
         if (dim->block && doc.find_block(*dim->block) == nullptr) {
             out.push_back(AuditIssue::for_object("missingBlock", location, e.handle,
                                                  fmt::format("dimension's block {} doesn't exist", in_quotes(*dim->block)),
                                                  "the dimension draws itself again"));
-            std::get<doc::Dimension>(mut().kind).block.reset();
+            doc::get<doc::Dimension>(mut().kind).block.reset();
         }
         const auto dangling = [&](const doc::DimAssoc& a) { return !handles.contains(a.handle.value); };
         if (std::any_of(dim->assoc.begin(), dim->assoc.end(), dangling)) {
-            std::erase_if(std::get<doc::Dimension>(mut().kind).assoc, dangling);
+            std::erase_if(doc::get<doc::Dimension>(mut().kind).assoc, dangling);
             out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
                                                  "dimension is associated with an object that doesn't exist",
                                                  "association removed"));
         }
-    } else if (const auto* leader = std::get_if<doc::Leader>(&e.kind)) {
+    } else if (const auto* leader = doc::get_if<doc::Leader>(&e.kind)) {
         if (!t.dim_styles.contains(leader->style))
-            ensure_style(t.dim_styles, tally, location, "dimension style", std::get<doc::Leader>(mut().kind).style);
-    } else if (const auto* ml = std::get_if<doc::MLeader>(&e.kind)) {
+            ensure_style(t.dim_styles, tally, location, "dimension style", doc::get<doc::Leader>(mut().kind).style);
+    } else if (const auto* ml = doc::get_if<doc::MLeader>(&e.kind)) {
         if (ml->text && !t.text_styles.contains(ml->text->style))
-            ensure_style(t.text_styles, tally, location, "text style", std::get<doc::MLeader>(mut().kind).text->style);
+            ensure_style(t.text_styles, tally, location, "text style", doc::get<doc::MLeader>(mut().kind).text->style);
         if (!t.mleader_styles.contains(ml->style))
             ensure_style(t.mleader_styles, tally, location, "multileader style",
-                         std::get<doc::MLeader>(mut().kind).style);
-    } else if (const auto* table = std::get_if<doc::Table>(&e.kind)) {
+                         doc::get<doc::MLeader>(mut().kind).style);
+    } else if (const auto* table = doc::get_if<doc::Table>(&e.kind)) {
         if (!t.table_styles.contains(table->style))
-            ensure_style(t.table_styles, tally, location, "table style", std::get<doc::Table>(mut().kind).style);
-    } else if (const auto* vp = std::get_if<doc::Viewport>(&e.kind)) {
+            ensure_style(t.table_styles, tally, location, "table style", doc::get<doc::Table>(mut().kind).style);
+    } else if (const auto* vp = doc::get_if<doc::Viewport>(&e.kind)) {
         const auto unknown_layer = [&](const std::string& name) { return !t.layers.contains(name); };
         const auto unknown_colour = [&](const std::pair<std::string, doc::Color>& lc) { return unknown_layer(lc.first); };
         if (std::any_of(vp->frozen_layers.begin(), vp->frozen_layers.end(), unknown_layer) ||
             std::any_of(vp->layer_colors.begin(), vp->layer_colors.end(), unknown_colour)) {
-            auto& m = std::get<doc::Viewport>(mut().kind);
+            auto& m = doc::get<doc::Viewport>(mut().kind);
             std::erase_if(m.frozen_layers, unknown_layer);
             std::erase_if(m.layer_colors, unknown_colour);
             out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
@@ -420,7 +420,7 @@ std::optional<Entity> fix_references(const Document& doc, const Entity& e, const
             out.push_back(AuditIssue::for_object("danglingReference", location, e.handle,
                                                  "viewport's clip boundary doesn't exist",
                                                  "the viewport is rectangular again"));
-            std::get<doc::Viewport>(mut().kind).clip.reset();
+            doc::get<doc::Viewport>(mut().kind).clip.reset();
         }
     }
     if (copy && *copy == e) return std::nullopt;
@@ -473,7 +473,7 @@ void block_cycles(Document& doc, std::vector<AuditIssue>& out) {
     std::vector<std::vector<Edge>> edges(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         for_each_record(doc.blocks.find(names[i])->second->entities, [&](const doc::Shared<Entity>& record) {
-            const auto* ref = std::get_if<doc::Insert>(&record->kind);
+            const auto* ref = doc::get_if<doc::Insert>(&record->kind);
             if (ref == nullptr) return;
             auto it = by_name.find(ref->block);
             if (it == by_name.end()) it = by_folded.find(doc::text::ascii_lower(ref->block));

@@ -214,12 +214,12 @@ TEST(Audit, ReferencesAreTalliedAndRepaired) {
                             "layout Layout1: object 104: viewport's clip boundary doesn't exist "
                             "(the viewport is rectangular again)",
                             "Model: 3 objects use text style \"Old\", which doesn't exist (set to Standard)"));
-    const auto& kept_dim = std::get<doc::Dimension>(d.model.get(Handle{0x103})->get()->kind);
+    const auto& kept_dim = doc::get<doc::Dimension>(d.model.get(Handle{0x103})->get()->kind);
     EXPECT_FALSE(kept_dim.block.has_value());
     ASSERT_EQ(kept_dim.assoc.size(), 1u);
-    EXPECT_EQ(std::get<doc::Text>(d.model.get(Handle{0x101})->get()->kind).style, "notes");
-    EXPECT_EQ(std::get<doc::Text>(d.blocks.at("B")->entities.get(Handle{0x106})->get()->kind).style, "Standard");
-    const auto& kept_vp = std::get<doc::Viewport>(d.layouts[0].entities.get(Handle{0x104})->get()->kind);
+    EXPECT_EQ(doc::get<doc::Text>(d.model.get(Handle{0x101})->get()->kind).style, "notes");
+    EXPECT_EQ(doc::get<doc::Text>(d.blocks.at("B")->entities.get(Handle{0x106})->get()->kind).style, "Standard");
+    const auto& kept_vp = doc::get<doc::Viewport>(d.layouts[0].entities.get(Handle{0x104})->get()->kind);
     EXPECT_THAT(kept_vp.frozen_layers, ElementsAre("0"));
     EXPECT_FALSE(kept_vp.clip.has_value());
 }
@@ -259,7 +259,7 @@ TEST(Audit, TallyOrderAndFixesByKindWord) {
                             "Model: 1 object uses multileader style \"OldML\", which doesn't exist (set to Standard)",
                             "Model: 1 object uses table style \"OldTable\", which doesn't exist (set to Standard)"));
     EXPECT_EQ(d.model.get(Handle{0x100})->get()->common.linetype, "ByLayer");
-    EXPECT_EQ(std::get<doc::Table>(d.model.get(Handle{0x103})->get()->kind).style, "Standard");
+    EXPECT_EQ(doc::get<doc::Table>(d.model.get(Handle{0x103})->get()->kind).style, "Standard");
     EXPECT_TRUE(audit::check_drawing(d).empty());
 }
 

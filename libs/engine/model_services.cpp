@@ -42,7 +42,7 @@ std::vector<std::string> entity_linetype_names(const doc::Document& doc) {
 std::vector<std::string> dimension_linetype_names(const doc::Document& doc) {
     std::vector<std::string> out;
     for_each_entity(doc, [&](const doc::Entity& e) {
-        const auto* dim = std::get_if<doc::Dimension>(&e.kind);
+        const auto* dim = doc::get_if<doc::Dimension>(&e.kind);
         if (dim == nullptr) return;
         for (const char* key : {"dimLinetype", "extLinetype1", "extLinetype2"}) {
             const auto it = dim->overrides.find(key);

@@ -71,7 +71,7 @@ TEST(NonFiniteGeometry, OnlyRecordsTheCommandChangedAreLookedAt) {
     (void)after.add_entity(doc::Space::model(), {}, doc::Circle{{5, 5, 0}, 1});
     EXPECT_FALSE(first_non_finite_change(before, after).has_value());
 
-    ASSERT_TRUE(after.update_entity(*ok, [](doc::Entity& e) { std::get<doc::Line>(e.kind).b.y = kInf; }));
+    ASSERT_TRUE(after.update_entity(*ok, [](doc::Entity& e) { doc::get<doc::Line>(e.kind).b.y = kInf; }));
     EXPECT_EQ(first_non_finite_change(before, after), *ok);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ResultCheck, UnchangedOrFiniteResultsPass) {
 TEST_F(ResultCheck, InfiniteResultIsRefusedAndTheDrawingPutBack) {
     // A move so large that the coordinates overflow.
     (void)doc::make_mut(entry().model).update_entity(line, [](doc::Entity& e) {
-        auto& l = std::get<doc::Line>(e.kind);
+        auto& l = doc::get<doc::Line>(e.kind);
         l.a.x += 1.7e308;
         l.b.x += 1.7e308;
         l.a.x *= 2;
@@ -142,7 +142,7 @@ TEST_F(ResultCheck, InfiniteResultIsRefusedAndTheDrawingPutBack) {
 
 TEST_F(ResultCheck, AnotherDocumentOrNoneIsLeftAlone) {
     (void)doc::make_mut(entry().model).update_entity(
-        line, [](doc::Entity& e) { std::get<doc::Line>(e.kind).a.x = kInf; });
+        line, [](doc::Entity& e) { doc::get<doc::Line>(e.kind).a.x = kInf; });
     const doc::Shared<doc::Document> changed = entry().model;
     EXPECT_TRUE(check_result_coordinates(session, FindDocument::ByIdentity, entry().identity + 1000, snapshot,
                                          selection, "move"));

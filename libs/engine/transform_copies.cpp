@@ -36,7 +36,7 @@ std::expected<std::uint64_t, CommandError> check_ole_transform(Session& session,
         if (entry == nullptr) return std::unexpected(CommandError::no_document());
         for (doc::Handle h : selection) {
             const doc::Entity* e = entry->model->entity(h);
-            const auto* unknown = e ? std::get_if<doc::Unknown>(&e->kind) : nullptr;
+            const auto* unknown = e ? doc::get_if<doc::Unknown>(&e->kind) : nullptr;
             if (unknown != nullptr && unknown->is_ole2frame())
                 return std::unexpected(CommandError::plain(
                     "An OLE object can only be moved, copied or scaled uniformly; other transforms (rotation, "

@@ -39,7 +39,7 @@ TEST(TransformCopies, OleFramesRefuseOtherTransformsAndThePreviewIsCapped) {
 
     const auto preview = array_preview_copies(session, selection, std::vector{move, move, move});
     EXPECT_EQ(preview.size(), 2000u);
-    EXPECT_EQ(std::get<doc::Line>(preview[1]).a.x, 10.0);
+    EXPECT_EQ(doc::get<doc::Line>(preview[1]).a.x, 10.0);
     EXPECT_TRUE(array_preview_copies(session, selection, {}).empty());
     EXPECT_TRUE(array_preview_copies(Session{}, selection, std::vector{move}).empty());
 }

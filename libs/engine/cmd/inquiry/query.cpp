@@ -27,21 +27,21 @@ namespace {
 
 // The name a kind's style test compares, when the kind has one.
 std::optional<std::string_view> style_name(const Entity& e) {
-    if (const auto* t = std::get_if<doc::Text>(&e.kind)) return t->style;
-    if (const auto* t = std::get_if<doc::MText>(&e.kind)) return t->style;
-    if (const auto* t = std::get_if<doc::AttDef>(&e.kind)) return t->text.style;
-    if (const auto* d = std::get_if<doc::Dimension>(&e.kind)) return d->style;
-    if (const auto* l = std::get_if<doc::Leader>(&e.kind)) return l->style;
-    if (const auto* m = std::get_if<doc::MLeader>(&e.kind)) return m->style;
-    if (const auto* h = std::get_if<doc::Hatch>(&e.kind)) return h->pattern;
-    if (const auto* t = std::get_if<doc::Table>(&e.kind)) return t->style;
+    if (const auto* t = doc::get_if<doc::Text>(&e.kind)) return t->style;
+    if (const auto* t = doc::get_if<doc::MText>(&e.kind)) return t->style;
+    if (const auto* t = doc::get_if<doc::AttDef>(&e.kind)) return t->text.style;
+    if (const auto* d = doc::get_if<doc::Dimension>(&e.kind)) return d->style;
+    if (const auto* l = doc::get_if<doc::Leader>(&e.kind)) return l->style;
+    if (const auto* m = doc::get_if<doc::MLeader>(&e.kind)) return m->style;
+    if (const auto* h = doc::get_if<doc::Hatch>(&e.kind)) return h->pattern;
+    if (const auto* t = doc::get_if<doc::Table>(&e.kind)) return t->style;
     return std::nullopt;
 }
 
 // The name a kind's name test compares, when the kind has one.
 std::optional<std::string_view> object_name(const Entity& e) {
-    if (const auto* r = std::get_if<doc::Insert>(&e.kind)) return r->block;
-    if (const auto* i = std::get_if<doc::Image>(&e.kind)) return i->name.empty() ? i->path : i->name;
+    if (const auto* r = doc::get_if<doc::Insert>(&e.kind)) return r->block;
+    if (const auto* i = doc::get_if<doc::Image>(&e.kind)) return i->name.empty() ? i->path : i->name;
     return std::nullopt;
 }
 
@@ -166,7 +166,7 @@ double window_tolerance(const WindowRect& r) {
 bool entity_in_window(const doc::Document& doc, const Entity& entity, const doc::Extents* known, const WindowRect& r,
                       bool crossing, double tolerance) {
     const doc::Extents box = known ? *known : doc.entity_extents(entity);
-    const bool infinite = std::holds_alternative<doc::Ray>(entity.kind) || std::holds_alternative<doc::XLine>(entity.kind);
+    const bool infinite = doc::holds_alternative<doc::Ray>(entity.kind) || doc::holds_alternative<doc::XLine>(entity.kind);
     if (infinite) {
         if (!crossing) return false;
     } else {
@@ -191,10 +191,10 @@ bool entity_in_window(const doc::Document& doc, const Entity& entity, const doc:
         return box.min.x <= x && x <= box.max.x && box.min.y <= y && y <= box.max.y;
     };
     if (!in_box(r.min_x, r.min_y) || !in_box(r.max_x, r.max_y)) return false;
-    if (std::holds_alternative<doc::Text>(entity.kind) || std::holds_alternative<doc::MText>(entity.kind) ||
-        std::holds_alternative<doc::Insert>(entity.kind))
+    if (doc::holds_alternative<doc::Text>(entity.kind) || doc::holds_alternative<doc::MText>(entity.kind) ||
+        doc::holds_alternative<doc::Insert>(entity.kind))
         return true;
-    if (std::holds_alternative<doc::Solid>(entity.kind) || std::holds_alternative<doc::Trace>(entity.kind)) {
+    if (doc::holds_alternative<doc::Solid>(entity.kind) || doc::holds_alternative<doc::Trace>(entity.kind)) {
         const doc::Vec2 corners[] = {{r.min_x, r.min_y}, {r.max_x, r.min_y}, {r.max_x, r.max_y}, {r.min_x, r.max_y}};
         for (const doc::Curve& curve : doc::curves(entity.kind)) {
             const auto* poly = std::get_if<doc::Curve::Polygon>(&curve.value);

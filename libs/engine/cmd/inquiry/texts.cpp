@@ -132,19 +132,19 @@ std::expected<json, CommandError> run_texts(Session& session, const json& params
     std::vector<json> items;
     for (const doc::Entity& e : store->iter()) {
         if (p.layer && text::unicode_lower(e.common.layer) != *p.layer) continue;
-        if (const auto* t = std::get_if<doc::Text>(&e.kind)) {
+        if (const auto* t = doc::get_if<doc::Text>(&e.kind)) {
             push_text_item({"Text", t->value, t->insert, t->height, t->rotation, t->style, std::nullopt}, e, p, items);
-        } else if (const auto* m = std::get_if<doc::MText>(&e.kind)) {
+        } else if (const auto* m = doc::get_if<doc::MText>(&e.kind)) {
             const std::string plain = fonts::mtext_plain_text(m->contents);
             push_text_item({"MText", plain, m->insert, m->height, m->rotation, m->style, std::nullopt}, e, p, items);
-        } else if (const auto* r = std::get_if<doc::Insert>(&e.kind)) {
+        } else if (const auto* r = doc::get_if<doc::Insert>(&e.kind)) {
             for (const doc::Attrib& a : r->attribs) {
                 if (a.invisible) continue;
                 push_text_item({"Attribute", a.text.value, a.text.insert, a.text.height, a.text.rotation, a.text.style,
                                 std::string_view(a.tag)},
                                e, p, items);
             }
-        } else if (const auto* ml = std::get_if<doc::MLeader>(&e.kind)) {
+        } else if (const auto* ml = doc::get_if<doc::MLeader>(&e.kind)) {
             if (!ml->text) continue;
             const std::string plain = fonts::mtext_plain_text(ml->text->contents);
             push_text_item({"MLeader", plain, ml->text->insert, ml->text->height, ml->text->rotation, ml->text->style,
