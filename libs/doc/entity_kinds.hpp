@@ -674,6 +674,11 @@ struct EntityKind : EntityKindVariant {
 
     // The JSON view of the geometry: "type" and the record's members.
     nlohmann::json serialize() const;
+    // The same view as compact text appended to `out`: "type" first, then
+    // the members in their declared order.
+    void write_json(std::string& out) const;
+    // Whether every real the view would write is finite.
+    bool all_finite() const;
 };
 
 namespace kind_detail {
