@@ -52,6 +52,8 @@ struct TextSink {
     void unsigned_integer(std::uint64_t v) { w.unsigned_integer(v); }
     void text(std::string_view v) { w.text(v); }
     void embedded(const json& v) { w.value(v); }
+    void point(const Vec2& p) { w.point(p.x, p.y); }
+    void point(const Vec3& p) { w.point(p.x, p.y, p.z); }
 };
 
 // A copy of a stored value tree with every non-finite real turned into null:
@@ -187,13 +189,18 @@ struct Out {
         if (x) v(*x);
         else s.null();
     }
-    // Records: an object of their fields.
+    // Records: an object of their fields. Points go to a sink that writes
+    // them in one piece when it has one.
     template <class T>
         requires requires(Out& o, const T& r) { o.fields(r); }
     void v(const T& record) {
-        s.begin_object();
-        fields(record);
-        s.end_object();
+        if constexpr (requires { s.point(record); }) {
+            s.point(record);
+        } else {
+            s.begin_object();
+            fields(record);
+            s.end_object();
+        }
     }
 
     template <class T>

@@ -151,6 +151,17 @@ char* format_real(char* p, double v) {
 
 }  // namespace
 
+namespace {
+
+// `v` as format_real writes it, or null.
+char* put_real(char* q, double v) {
+    if (std::isfinite(v)) return format_real(q, v);
+    std::memcpy(q, "null", 4);
+    return q + 4;
+}
+
+}  // namespace
+
 void append_json_real(std::string& out, double v) {
     if (!std::isfinite(v)) {
         out.append("null", 4);
@@ -167,15 +178,38 @@ void JsonWriter::real(double v) {
     out_.resize_and_overwrite(at + 48, [&](char* p, std::size_t) {
         char* q = p + at;
         if (comma) *q++ = ',';
-        if (std::isfinite(v)) {
-            q = format_real(q, v);
-        } else {
-            std::memcpy(q, "null", 4);
-            q += 4;
-        }
+        q = put_real(q, v);
         return static_cast<std::size_t>(q - p);
     });
     need_comma_ = true;
+}
+
+void JsonWriter::point_of(const double* values, std::size_t n) {
+    static constexpr std::string_view kKeys[] = {"{\"x\":", ",\"y\":", ",\"z\":"};
+    const bool comma = need_comma_ && !after_key_;
+    after_key_ = false;
+    const std::size_t at = out_.size();
+    out_.resize_and_overwrite(at + 48 * n + 2, [&](char* p, std::size_t) {
+        char* q = p + at;
+        if (comma) *q++ = ',';
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(q, kKeys[i].data(), kKeys[i].size());
+            q = put_real(q + kKeys[i].size(), values[i]);
+        }
+        *q++ = '}';
+        return static_cast<std::size_t>(q - p);
+    });
+    need_comma_ = true;
+}
+
+void JsonWriter::point(double x, double y) {
+    const double v[] = {x, y};
+    point_of(v, 2);
+}
+
+void JsonWriter::point(double x, double y, double z) {
+    const double v[] = {x, y, z};
+    point_of(v, 3);
 }
 
 void append_json_string(std::string& out, std::string_view s) {

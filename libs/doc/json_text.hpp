@@ -62,6 +62,10 @@ public:
     void null() { sep(); out_.append("null"); need_comma_ = true; }
     void boolean(bool v) { sep(); out_.append(v ? "true" : "false"); need_comma_ = true; }
     void real(double v);
+    // A point object {"x":…,"y":…} or {"x":…,"y":…,"z":…} written in one
+    // piece: points are most of what the views write.
+    void point(double x, double y);
+    void point(double x, double y, double z);
     void integer(std::int64_t v);
     void unsigned_integer(std::uint64_t v);
     void text(std::string_view s) { sep(); append_json_string(out_, s); need_comma_ = true; }
@@ -72,6 +76,8 @@ public:
     std::string& buffer() { return out_; }
 
 private:
+    // {"x":…,"y":…[,"z":…]} of the first n (2 or 3) values.
+    void point_of(const double* values, std::size_t n);
     template <class I>
     void whole(I v);
     void sep() {

@@ -613,9 +613,10 @@ std::vector<AuditIssue> check_drawing(Document& doc) {
 
 std::vector<AuditSpace> spaces(const Document& doc) {
     std::vector<AuditSpace> out;
-    out.push_back({AuditSpace::Model{}});
-    for (std::size_t i = 0; i < doc.layouts.size(); ++i) out.push_back({AuditSpace::Layout{i}});
-    for (const auto& [name, block] : doc.blocks) out.push_back({AuditSpace::Block{name}});
+    out.reserve(1 + doc.layouts.size() + doc.blocks.size());
+    out.emplace_back().value = AuditSpace::Model{};
+    for (std::size_t i = 0; i < doc.layouts.size(); ++i) out.emplace_back().value = AuditSpace::Layout{i};
+    for (const auto& [name, block] : doc.blocks) out.emplace_back().value.emplace<AuditSpace::Block>(AuditSpace::Block{name});
     return out;
 }
 
