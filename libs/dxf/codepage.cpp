@@ -315,12 +315,6 @@ void for_each_line_with_terminator(std::string_view s, F&& f) {
   if (start < s.size()) f(s.substr(start));
 }
 
-std::string_view ascii_trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool all_ascii(std::string_view s) {
   const char* p = s.data();

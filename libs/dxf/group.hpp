@@ -87,6 +87,9 @@ std::string format_int(std::int64_t v);
 
 // Unicode white space trimmed from both ends of UTF-8 text.
 std::string_view trim(std::string_view s);
+// ASCII white space (tab, LF, FF, CR, space) trimmed from both ends.
+std::string_view ascii_trim(std::string_view s);
+bool is_hex_digit(char c);
 // Only trailing white space removed.
 std::string_view trim_end(std::string_view s);
 // Strict number texts (no surrounding white space accepted).

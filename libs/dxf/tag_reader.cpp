@@ -19,13 +19,6 @@ constexpr std::uint64_t kDefaultMaxTags = 100000000;
 constexpr std::uint8_t kSentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
                                         'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-std::string_view ascii_trim(std::string_view s) {
-  while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Splits text into lines at CR LF, lone CR and lone LF; a terminator at the
 // very end opens no further line.
@@ -79,9 +72,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, i));
 }
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+constexpr auto is_hex = is_hex_digit;
 
 std::int64_t clamp_int(ValueType t, std::int64_t v) {
   if (t == ValueType::Int16) return std::clamp<std::int64_t>(v, -32768, 65535);

@@ -10,9 +10,7 @@ namespace plandrix::dxf {
 
 namespace {
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+constexpr auto is_hex = is_hex_digit;
 
 // The hexadecimal digits of a value's text, others dropped, padded to even.
 std::string hex_digits(std::string_view s) {
