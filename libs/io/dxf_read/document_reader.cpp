@@ -1,0 +1,186 @@
+#include "io/dxf_read/document_reader.hpp"
+
+#include <limits>
+
+#include "doc/tables.hpp"
+#include "dxf/tag_reader.hpp"
+#include "io/dxf_read/entity_list.hpp"
+#include "io/dxf_read/header_reader.hpp"
+#include "io/dxf_read/plot_style_names.hpp"
+
+#if __has_include("io/dxf_read/tables_reader.hpp")
+#include "io/dxf_read/tables_reader.hpp"
+#define PLANDRIX_HAVE_TABLES 1
+#endif
+#if __has_include("io/dxf_read/objects_index.hpp")
+#include "io/dxf_read/objects_index.hpp"
+#define PLANDRIX_HAVE_OBJECTS_INDEX 1
+#endif
+#if __has_include("io/dxf_read/objects_reader.hpp")
+#include "io/dxf_read/objects_reader.hpp"
+#define PLANDRIX_HAVE_OBJECTS_READER 1
+#endif
+#if __has_include("io/dxf_read/blocks.hpp") && __has_include("io/dxf_read/spaces.hpp")
+#include "io/dxf_read/blocks.hpp"
+#include "io/dxf_read/spaces.hpp"
+#define PLANDRIX_HAVE_BLOCKS 1
+#endif
+#if __has_include("io/dxf_read/late_passes.hpp")
+#include "io/dxf_read/late_passes.hpp"
+#define PLANDRIX_HAVE_LATE_PASSES 1
+#endif
+
+namespace plandrix::io::dxf_read {
+
+namespace {
+
+constexpr std::uint64_t kTableCellBudget = 4000000;
+
+bool has_own_handle_seed(const std::vector<dxf::Section>& sections) {
+  for (const auto& s : sections) {
+    if (s.name != "OBJECTS") continue;
+    for (std::size_t i = 0; i < s.groups.size(); ++i)
+      if (s.groups.code(i) == 3 && s.groups.text(i) == "PLANDRIX_HANDSEED") return true;
+  }
+  return false;
+}
+
+void raise_seed_past(doc::Document& document, std::uint64_t v) {
+  if (v >= document.handle_seed)
+    document.handle_seed = v == std::numeric_limits<std::uint64_t>::max() ? v : v + 1;
+}
+
+// The header's $HANDSEED value is a code-5 group too, but it names the next
+// free handle rather than one in use, so the HEADER section is not scanned.
+void scan_handles(const std::vector<dxf::Section>& sections, doc::Document& document) {
+  for (const auto& s : sections) {
+    if (s.name == "HEADER") continue;
+    for (std::size_t i = 0; i < s.groups.size(); ++i) {
+      const std::int32_t code = s.groups.code(i);
+      if (code != 5 && code != 105) continue;
+      const auto v = doc::Handle::parse_hex(dxf::trim(s.groups.text(i)));
+      if (v) raise_seed_past(document, *v);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t count_stray_records(const dxf::GroupList& groups) {
+  std::uint64_t count = 0;
+  bool inside = false;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups.code(i) != 0) continue;
+    const std::string_view t = groups.text(i);
+    if (t == "SECTION") inside = true;
+    else if (t == "ENDSEC") inside = false;
+    else if (t != "EOF" && !inside && count != std::numeric_limits<std::uint64_t>::max()) ++count;
+  }
+  return count;
+}
+
+std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t> bytes) {
+  auto parsed = dxf::parse(bytes, dxf::max_tags());
+  if (!parsed) return std::unexpected(IoError::message_of(parsed.error().message()));
+  std::shared_ptr<const dxf::GroupList> groups = std::move(*parsed);
+  std::vector<dxf::Section> sections = dxf::split_sections(groups);
+  if (sections.empty()) return std::unexpected(IoError::message_of("no sections found"));
+
+  doc::Document document;
+  document.header = doc::Header::imperial_defaults();
+  document.layouts.clear();
+  document.header.set("INSUNITS", doc::HeaderValue(doc::HeaderValue::Int{0}));
+
+  ReadContext context;
+  context.plot_style_names = read_plot_style_names(sections);
+  std::uint64_t table_cell_budget = kTableCellBudget;
+  LeftOut left_out;
+  std::vector<EntityItem> entity_items;
+#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
+  ObjectsIndex objects_index;
+  std::vector<LayoutRecord> layout_records;
+#endif
+#ifdef PLANDRIX_HAVE_BLOCKS
+  std::vector<BlockRecord> block_records;
+#endif
+
+  if (!has_own_handle_seed(sections)) scan_handles(sections, document);
+  tally_left_out(left_out, "(no section)", count_stray_records(*groups));
+
+  for (const auto& section : sections) {
+    if (section.name == "HEADER") {
+      read_header(section.groups.to_vector(), document);
+    } else if (section.name == "TABLES") {
+#ifdef PLANDRIX_HAVE_TABLES
+      read_tables(section.groups.to_vector(), document, context);
+#endif
+    } else if (section.name == "BLOCKS") {
+#ifdef PLANDRIX_HAVE_BLOCKS
+      auto blocks = read_block_section(section.groups, document, context, table_cell_budget, left_out);
+      for (auto& b : blocks) block_records.push_back(std::move(b));
+#endif
+    } else if (section.name == "ENTITIES") {
+      const std::vector<dxf::RecordSpan> records = dxf::record_spans(section.groups);
+      std::uint64_t dropped = 0;
+      auto items = read_entities(records, document, context, dropped, table_cell_budget);
+      if (entity_items.empty()) entity_items = std::move(items);
+      else for (auto& it : items) entity_items.push_back(std::move(it));
+      tally_left_out(left_out, "ENTITIES", dropped);
+    } else if (section.name == "OBJECTS") {
+#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
+      index_objects(section.groups.to_vector(), objects_index, layout_records);
+#endif
+    }
+  }
+
+  std::optional<std::uint64_t> own_seed;
+#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
+  if (const auto text = own_dictionary_text(objects_index, "PLANDRIX_HANDSEED"))
+    own_seed = doc::Handle::parse_hex(dxf::trim(*text));
+  const LayoutSpaces spaces = read_layouts(document, std::move(layout_records), context);
+#ifdef PLANDRIX_HAVE_BLOCKS
+  build_blocks(document, std::move(block_records), context, spaces);
+  place_entities(document, std::move(entity_items), context, spaces);
+  number_viewports(document, context, spaces);
+#endif
+#ifdef PLANDRIX_HAVE_LATE_PASSES
+  apply_draw_order(document, objects_index.sort_tables, context, spaces);
+#endif
+#ifdef PLANDRIX_HAVE_OBJECTS_READER
+  read_objects(std::move(objects_index), document, context);
+#endif
+#endif
+#ifdef PLANDRIX_HAVE_LATE_PASSES
+  read_image_links(sections, document);
+  read_mline_styles(sections, document);
+#endif
+
+  std::optional<std::uint64_t> v = own_seed;
+  if (!v) {
+    if (const auto* hs = document.header.get("HANDSEED")) {
+      if (const auto* t = std::get_if<doc::HeaderValue::Text>(&hs->value)) v = doc::Handle::parse_hex(dxf::trim(t->value));
+    }
+  }
+  if (v) {
+    const std::uint64_t w = *v == 0 ? 0 : *v - 1;
+    if (w >= document.handle_seed) document.handle_seed = w + 1;
+  }
+
+  bool has_zero = false;
+  for (const auto& l : document.layers)
+    if (l.name == "0") has_zero = true;
+  if (!has_zero) {
+    doc::Layer zero;
+    zero.name = "0";
+    document.layers.insert(document.layers.begin(), std::move(zero));
+  }
+
+#ifdef PLANDRIX_HAVE_LATE_PASSES
+  capture_raw(sections, document);
+  read_extension_dictionaries(document);
+#endif
+  document.left_out = std::move(left_out);
+  return document;
+}
+
+}  // namespace plandrix::io::dxf_read
