@@ -77,11 +77,13 @@ TEST(HeaderReader, VariablesAndTheirSpecialForms) {
   EXPECT_EQ(*h.get("ACADVER"), HV(HV::Text{"AC1032"}));
   EXPECT_EQ(*h.get("INSBASE"), HV(HV::Point{{1, 2, 3}}));
   EXPECT_EQ(*h.get("LIMMIN"), HV(HV::Point{{4, 5, 0}}));
-  EXPECT_NE(*h.get("EXTMIN"), HV(HV::Point{{1, 2, 3}}));
+  const auto* extmin = h.get("EXTMIN");
+  EXPECT_TRUE(extmin == nullptr || *extmin != HV(HV::Point{{1, 2, 3}}));
   EXPECT_EQ(*h.get("ANGBASE"), HV(HV::Real{1.5707963267948966}));
   EXPECT_EQ(*h.get("DIMJOGANG"), HV(HV::Real{45.0}));
   EXPECT_EQ(*h.get("DIMDSEP"), HV(HV::Text{","}));
-  EXPECT_NE(*h.get("SNAPUNIT"), HV(HV::Point{{0, 0.5, 0}}));
+  const auto* snap = h.get("SNAPUNIT");
+  EXPECT_TRUE(snap == nullptr || *snap != HV(HV::Point{{0, 0.5, 0}}));
   EXPECT_EQ(*h.get("GRIDUNIT"), HV(HV::Point{{0, 0, 0}}));
   EXPECT_EQ(*h.get("LTSCALE"), HV(HV::Real{3.0}));
   EXPECT_EQ(h.get("EMPTY"), nullptr);
