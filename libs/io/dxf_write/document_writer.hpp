@@ -1,0 +1,54 @@
+#pragma once
+
+// A whole drawing as the group list of a DXF file: HEADER, CLASSES, TABLES,
+// BLOCKS, ENTITIES and OBJECTS in that order, then EOF and the passes that
+// need the finished list. It writes no text and no bytes; the caller hands
+// the list to the text or binary group writers.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "dxf/group.hpp"
+#include "dxf/version.hpp"
+#include "io/dxf_write/payloads.hpp"
+
+namespace plandrix::io::dxf_write {
+
+// One of the system's own named-object-dictionary entries.
+struct OwnEntry {
+    std::string handle;
+    std::string name;
+    PayloadStrings strings;
+};
+
+// The message of a save refused because the records it creates would need
+// more handles than the drawing has left.
+inline constexpr std::string_view kHandlesExhausted =
+    "the drawing has used up its object handles, so it cannot be saved without two objects "
+    "sharing one; the file was not written";
+
+// The whole file. `header` is the release written into $ACADVER, `target`
+// the release the output is meant for; `viewport_code_flag` writes frozen
+// viewport layers under 341. Fails only when the handle counter runs out.
+std::expected<std::vector<dxf::Group>, std::string> write_document(
+    const doc::Document& document, dxf::DxfVersion header, dxf::DxfVersion target,
+    bool viewport_code_flag);
+
+// The passes over a finished list, exposed for their tests.
+
+// Every CLASS record gets its instance count (AC1018 and later targets), or
+// loses its 91 groups (AC1015).
+void class_instance_counts(std::vector<dxf::Group>& groups, dxf::DxfVersion target);
+// BLOCK records of external references get their flags (4, plus 8 for an
+// overlay) and path.
+void xref_block_flags(std::vector<dxf::Group>& groups, const doc::Document& document);
+
+// The own entries a save writes, in order, each taking the next handle.
+std::vector<OwnEntry> own_entries(const doc::Document& document, std::uint64_t seed,
+                                  const std::function<std::string()>& take_handle);
+
+}  // namespace plandrix::io::dxf_write
