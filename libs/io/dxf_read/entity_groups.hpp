@@ -35,9 +35,9 @@ bool text_is(const dxf::Group& g, std::string_view s);
 // The value's text with Unicode white space trimmed.
 std::string trimmed_text(const dxf::Group& g);
 
-using doc::ascii_lower;
-using doc::ascii_upper;
-using doc::iequals;
+using doc::text::ascii_lower;
+using doc::text::ascii_upper;
+using doc::text::iequals;
 bool starts_with_icase(std::string_view s, std::string_view prefix);
 
 // Position of the first group with the code at or after `from`; none when
