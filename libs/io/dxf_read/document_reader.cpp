@@ -8,14 +8,11 @@
 #include "io/dxf_read/header_reader.hpp"
 #include "io/dxf_read/plot_style_names.hpp"
 
-#if __has_include("io/dxf_read/tables_reader.hpp")
 #include "io/dxf_read/tables_reader.hpp"
 #define PLANDRIX_HAVE_TABLES 1
-#endif
-#if __has_include("io/dxf_read/objects_index.hpp")
+#include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/objects_index.hpp"
 #define PLANDRIX_HAVE_OBJECTS_INDEX 1
-#endif
 #if __has_include("io/dxf_read/objects_reader.hpp")
 #include "io/dxf_read/objects_reader.hpp"
 #define PLANDRIX_HAVE_OBJECTS_READER 1

@@ -1,0 +1,36 @@
+#pragma once
+// The TABLES section: layers, linetypes, text styles, dimension styles,
+// views, coordinate systems and tiled viewports, and the handle-to-name maps
+// that later sections resolve references through.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "doc/document.hpp"
+#include "dxf/group.hpp"
+#include "io/dxf_read/context.hpp"
+
+namespace plandrix::io::dxf_read {
+
+void read_tables(std::span<const dxf::Group> groups, doc::Document& document, ReadContext& context);
+
+using NameIndex = std::unordered_map<std::string, std::size_t>;
+NameIndex layer_name_index(const std::vector<doc::Layer>& layers, std::size_t start);
+NameIndex text_style_name_index(const std::vector<doc::TextStyle>& styles, std::size_t start);
+std::unordered_set<std::string> linetype_name_set(const std::vector<doc::Linetype>& linetypes);
+std::unordered_set<std::string> layer_name_set(const std::vector<doc::Layer>& layers);
+
+// STYLE handle key -> the name a linetype element uses for that style.
+NameMap style_font_names(const std::vector<dxf::Record>& records);
+
+void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
+
+// Drops the configurations that carry nothing: those without a tile, and
+// "*Active" with exactly one tile whose twist is 0.
+void prune_vport_configs(std::vector<doc::VportConfig>& configs);
+
+}  // namespace plandrix::io::dxf_read
