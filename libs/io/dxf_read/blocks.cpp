@@ -200,7 +200,7 @@ bool bind_array_block(doc::ArrayParams& params, const std::vector<const doc::Ent
     for (std::uint32_t level = 0; level < params.levels; ++level)
         for (std::uint32_t j = 0; j < rows; ++j)
             for (std::uint32_t i = 0; i < first; ++i, ++k) {
-                const doc::Insert* ins = std::get_if<doc::Insert>(&entities[k]->kind);
+                const doc::Insert* ins = kind_if<doc::Insert>(entities[k]->kind);
                 if (ins == nullptr) return false;
                 const auto hit = replaced.find(ItemKey{i, j, level});
                 if (hit != replaced.end()) {

@@ -55,7 +55,7 @@ std::optional<doc::DimSnap> snap_for(const doc::Document& d, Groups ref, const d
     const std::int64_t t = group_int_opt(ref, 72).value_or(0);
     const std::optional<std::int64_t> marker = group_int_opt(ref, 91);
     const bool edge = marker && *marker > 0 && group_int_opt(ref, 73).value_or(0) == 2;
-    const doc::LwPolyline* pl = std::get_if<doc::LwPolyline>(&e.kind);
+    const doc::LwPolyline* pl = kind_if<doc::LwPolyline>(e.kind);
     if (edge && pl != nullptr) {
         const std::int64_t n = static_cast<std::int64_t>(pl->vertices.size());
         std::int64_t segments = pl->closed ? n : n - 1;
@@ -77,15 +77,15 @@ std::optional<doc::DimSnap> snap_for(const doc::Document& d, Groups ref, const d
     switch (t) {
         case 1:
         case 13:
-            if (const doc::Line* l = std::get_if<doc::Line>(&e.kind)) {
+            if (const doc::Line* l = kind_if<doc::Line>(e.kind)) {
                 if (t == 13) return doc::DimSnap{doc::DimSnap::Start{}};
                 if (p.x == 0.0 && p.y == 0.0) return doc::DimSnap{doc::DimSnap::End{}};
                 const double ds = std::hypot(p.x - l->a.x, p.y - l->a.y);
                 const double de = std::hypot(p.x - l->b.x, p.y - l->b.y);
                 return ds <= de ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}};
             }
-            if (std::holds_alternative<doc::Point>(e.kind)) return doc::DimSnap{doc::DimSnap::Start{}};
-            if (std::holds_alternative<doc::Arc>(e.kind))
+            if (kind_is<doc::Point>(e.kind)) return doc::DimSnap{doc::DimSnap::Start{}};
+            if (kind_is<doc::Arc>(e.kind))
                 return t == 13 ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}};
             if (pl != nullptr) {
                 if (pl->vertices.empty()) return std::nullopt;
@@ -104,8 +104,8 @@ std::optional<doc::DimSnap> snap_for(const doc::Document& d, Groups ref, const d
         case 5:
         case 10: {
             doc::Vec3 c;
-            if (const doc::Circle* ci = std::get_if<doc::Circle>(&e.kind)) c = ci->center;
-            else if (const doc::Arc* a = std::get_if<doc::Arc>(&e.kind)) c = a->center;
+            if (const doc::Circle* ci = kind_if<doc::Circle>(e.kind)) c = ci->center;
+            else if (const doc::Arc* a = kind_if<doc::Arc>(e.kind)) c = a->center;
             else return std::nullopt;
             return doc::DimSnap{doc::DimSnap::OnCircle{std::atan2(p.y - c.y, p.x - c.x)}};
         }
@@ -141,8 +141,8 @@ std::vector<doc::DimAssoc> radial_associations(const doc::Document& document, co
         const doc::Entity* e = find_entity(document, *h);
         if (e == nullptr) continue;
         doc::Vec3 c;
-        if (const doc::Circle* ci = std::get_if<doc::Circle>(&e->kind)) c = ci->center;
-        else if (const doc::Arc* a = std::get_if<doc::Arc>(&e->kind)) c = a->center;
+        if (const doc::Circle* ci = kind_if<doc::Circle>(e->kind)) c = ci->center;
+        else if (const doc::Arc* a = kind_if<doc::Arc>(e->kind)) c = a->center;
         else continue;
         std::vector<doc::DimAssoc> out;
         if (std::holds_alternative<doc::DimKind::Radius>(dim.kind.value)) {
@@ -169,7 +169,7 @@ void read_dimension_associations(doc::Document& document, Groups groups) {
     if (!dim_handle) return;
     const doc::Entity* e = find_entity(document, *dim_handle);
     if (e == nullptr) return;
-    const doc::Dimension* dim = std::get_if<doc::Dimension>(&e->kind);
+    const doc::Dimension* dim = kind_if<doc::Dimension>(e->kind);
     if (dim == nullptr || !dim->assoc.empty()) return;
     std::vector<doc::DimAssoc> found;
     if (std::holds_alternative<doc::DimKind::Diameter>(dim->kind.value) ||
@@ -193,7 +193,7 @@ void read_dimension_associations(doc::Document& document, Groups groups) {
     }
     if (found.empty()) return;
     (void)document.update_entity(*dim_handle, [&](doc::Entity& ent) {
-        if (doc::Dimension* d = std::get_if<doc::Dimension>(&ent.kind)) d->assoc = std::move(found);
+        if (doc::Dimension* d = kind_if<doc::Dimension>(ent.kind)) d->assoc = std::move(found);
     });
 }
 

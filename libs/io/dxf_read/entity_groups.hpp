@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "doc/entity_kinds.hpp"
 #include "doc/text.hpp"
 #include "doc/vec.hpp"
 #include "dxf/group.hpp"
@@ -76,6 +77,21 @@ std::string joined_text_pieces(Groups groups);
 // equal to `marker`) in its extended data, joined untrimmed; none without
 // the marker or past 8 MiB.
 std::optional<std::string> own_xdata_text(Groups groups, std::string_view marker);
+
+// Access to an entity's kind record, the same for every kind whether the
+// model keeps it in place or in a shared box.
+template <class K>
+const K* kind_if(const doc::EntityKind& kind) {
+    return std::get_if<K>(&kind);
+}
+template <class K>
+K* kind_if(doc::EntityKind& kind) {
+    return std::get_if<K>(&kind);
+}
+template <class K>
+bool kind_is(const doc::EntityKind& kind) {
+    return std::holds_alternative<K>(kind);
+}
 
 // x modulo 2π into [0, 2π); 0 when not finite or when it reaches 2π.
 double normalize_angle(double x);

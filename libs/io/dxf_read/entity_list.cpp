@@ -128,7 +128,7 @@ void read_unit(Records records, const Unit& unit, const ReadContext& context, Un
             std::vector<doc::Attrib> attribs =
                 read_attributes(records, index, out.parts ? std::string_view(out.parts->common.layer) : std::string_view());
             if (out.parts)
-                if (doc::Insert* ins = std::get_if<doc::Insert>(&out.parts->kind)) ins->attribs = std::move(attribs);
+                if (doc::Insert* ins = kind_if<doc::Insert>(out.parts->kind)) ins->attribs = std::move(attribs);
         }
     } else if (type == "POLYLINE") {
         std::size_t index = unit.first + 1;
@@ -335,11 +335,11 @@ std::vector<doc::Attrib> read_attributes(Records records, std::size_t& index, st
 void complete_entity(std::string_view type, Groups groups, doc::Handle handle, doc::EntityKind& kind,
                      ReadContext& context) {
     if (type == "INSERT") {
-        if (const doc::Insert* ins = std::get_if<doc::Insert>(&kind)) context.referenced_blocks.insert(ascii_upper(ins->block));
+        if (const doc::Insert* ins = kind_if<doc::Insert>(kind)) context.referenced_blocks.insert(ascii_upper(ins->block));
         return;
     }
     if (type == "DIMENSION") {
-        doc::Dimension* d = std::get_if<doc::Dimension>(&kind);
+        doc::Dimension* d = kind_if<doc::Dimension>(kind);
         if (d == nullptr) return;
         d->overrides.clear();
 #ifdef PLANDRIX_HAVE_DIM_OVERRIDES
@@ -373,7 +373,7 @@ void complete_entity(std::string_view type, Groups groups, doc::Handle handle, d
         return;
     }
     if (type == "ACAD_TABLE") {
-        if (!std::holds_alternative<doc::Table>(kind)) return;
+        if (!kind_is<doc::Table>(kind)) return;
         if (const dxf::Group* b = first_group(groups, 2)) context.table_block_names.insert(ascii_upper(text_of(*b)));
         for (const dxf::Group& g : xdata_for_app(groups, "PLANDRIX"))
             if (g.code == 1000 && text_is(g, "TABLE")) return;
@@ -382,12 +382,12 @@ void complete_entity(std::string_view type, Groups groups, doc::Handle handle, d
         return;
     }
     if (type == "VIEWPORT") {
-        if (doc::Viewport* v = std::get_if<doc::Viewport>(&kind))
+        if (doc::Viewport* v = kind_if<doc::Viewport>(kind))
             v->frozen_layers = frozen_layer_names(groups, v->frozen_layers, context.layer_names);
         return;
     }
     if (type == "MLEADER" || type == "MULTILEADER") {
-        doc::MLeader* m = std::get_if<doc::MLeader>(&kind);
+        doc::MLeader* m = kind_if<doc::MLeader>(kind);
         if (m == nullptr) return;
         MLeaderRefs refs = resolve_mleader(groups, *m, context.text_style_names, context.block_names);
         if (m->block) context.referenced_blocks.insert(ascii_upper(m->block->block));

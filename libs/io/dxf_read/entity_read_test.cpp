@@ -206,7 +206,7 @@ TEST(LwPolyline, VerticesMirrorAndRegions) {
     EXPECT_TRUE(pl.plinegen);
 
     std::optional<EntityParts> down = read("LWPOLYLINE", groups({{10, "2"}, {20, "3"}, {42, "0.4"}, {230, "-1"}}));
-    const auto& dv = std::get<doc::LwPolyline>(down->kind).vertices[0];
+    const auto& dv = kind_if<doc::LwPolyline>(down->kind)->vertices[0];
     EXPECT_EQ(dv, (doc::PolyVertex{{-2, 3}, -0.4, 0, 0}));
     EXPECT_EQ(down->common.extrusion.z, -1.0);
 
@@ -391,7 +391,7 @@ TEST(Hatch, PatternLinesGradientAndPlacement) {
     std::optional<EntityParts> down = read(
         "HATCH", groups({{91, "1"}, {92, "2"}, {72, "1"}, {93, "2"}, {10, "1"}, {20, "2"}, {42, "0.3"}, {10, "5"},
                          {20, "2"}, {52, "30"}, {230, "-1"}}));
-    const auto& dh = std::get<doc::Hatch>(down->kind);
+    const auto& dh = *kind_if<doc::Hatch>(down->kind);
     EXPECT_EQ(dh.loops[0].vertices[0], (doc::PolyVertex{{-1, 2}, -0.3, 0, 0}));
     EXPECT_NEAR(dh.angle, 5 * kPi / 6, 1e-12);
 }

@@ -327,7 +327,7 @@ void resolve_mleader_notes(doc::Document& document, const std::vector<MLeaderNot
             entity = document.entity(note.handle);
         }
         if (entity == nullptr) continue;
-        const doc::MLeader* ml = std::get_if<doc::MLeader>(&entity->kind);
+        const doc::MLeader* ml = kind_if<doc::MLeader>(entity->kind);
         if (ml == nullptr) continue;
         doc::MLeader changed = *ml;
         if (note.style) {
@@ -343,13 +343,13 @@ void resolve_mleader_notes(doc::Document& document, const std::vector<MLeaderNot
                     if (!h) continue;
                     const doc::Shared<doc::Entity>* rec = def->entities.get(doc::Handle{*h});
                     if (rec == nullptr) continue;
-                    const doc::AttDef* ad = std::get_if<doc::AttDef>(&(*rec)->kind);
+                    const doc::AttDef* ad = kind_if<doc::AttDef>((*rec)->kind);
                     if (ad == nullptr) continue;
                     doc::Attrib a;
                     doc::EntityKind moved = doc::Text(ad->text);
-                    std::get<doc::Text>(moved).value = value;
+                    kind_if<doc::Text>(moved)->value = value;
                     doc::transform(moved, t);
-                    a.text = std::get<doc::Text>(moved);
+                    a.text = *kind_if<doc::Text>(moved);
                     a.tag = ad->tag;
                     a.invisible = ad->invisible;
                     attribs.push_back(std::move(a));

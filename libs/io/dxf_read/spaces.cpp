@@ -57,20 +57,20 @@ void number_viewports(doc::Document& document, const ReadContext& context, const
         if (noted.contains(layout.name)) continue;
         std::vector<doc::Entity> viewports;
         for (const doc::Entity& e : layout.entities.iter())
-            if (std::holds_alternative<doc::Viewport>(e.kind)) viewports.push_back(e);
+            if (kind_is<doc::Viewport>(e.kind)) viewports.push_back(e);
         if (viewports.empty()) continue;
         bool all_zero = true;
         bool has_one = false;
         for (const doc::Entity& e : viewports) {
-            const std::uint32_t id = std::get<doc::Viewport>(e.kind).id;
+            const std::uint32_t id = kind_if<doc::Viewport>(e.kind)->id;
             all_zero = all_zero && id == 0;
             has_one = has_one || id == 1;
         }
         if (all_zero) {
             std::uint32_t next = 1;
-            for (doc::Entity& e : viewports) std::get<doc::Viewport>(e.kind).id = next++;
-        } else if (!has_one && std::get<doc::Viewport>(viewports.front().kind).id == 0) {
-            std::get<doc::Viewport>(viewports.front().kind).id = 1;
+            for (doc::Entity& e : viewports) kind_if<doc::Viewport>(e.kind)->id = next++;
+        } else if (!has_one && kind_if<doc::Viewport>(viewports.front().kind)->id == 0) {
+            kind_if<doc::Viewport>(viewports.front().kind)->id = 1;
         } else {
             continue;
         }
