@@ -4,6 +4,7 @@
 
 #include "doc/color.hpp"
 #include "doc/dim_style.hpp"
+#include "dxf/codepage.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -124,21 +125,7 @@ std::optional<nlohmann::json> read_dimstyle_groups(DimValueKind kind, const dxf:
       const std::int64_t v = g.value.as_int();
       if (v < 32 || v > 0x10FFFF || (v >= 127 && v <= 159) || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
       std::string s;
-      const auto c = static_cast<std::uint32_t>(v);
-      if (c < 0x80) s.push_back(static_cast<char>(c));
-      else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
+      dxf::codepage::append_utf8(s, static_cast<char32_t>(v));
       return nlohmann::json(s);
     }
     case K::TextStyleRef: return lookup_name(g, text_style_names, false);

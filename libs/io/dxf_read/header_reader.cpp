@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dxf/codepage.hpp"
+
 namespace plandrix::io::dxf_read {
 
 namespace {
@@ -44,21 +46,7 @@ void read_variable(const std::string& name, std::span<const dxf::Group> values, 
       const std::int64_t i = v.as_int();
       if (name == "DIMDSEP" && i >= 32 && i <= 0x10FFFF && !(i >= 127 && i <= 159) && !(i >= 0xD800 && i <= 0xDFFF)) {
         std::string text;
-        const auto c = static_cast<char32_t>(i);
-        if (c < 0x80) text.push_back(static_cast<char>(c));
-        else if (c < 0x800) {
-          text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-          text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-          text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-          text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-          text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-          text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-          text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-          text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-          text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        dxf::codepage::append_utf8(text, static_cast<char32_t>(i));
         header.set(name, HV(HV::Text{std::move(text)}));
       } else {
         header.set(name, HV(HV::Int{i}));
