@@ -39,7 +39,7 @@ constexpr ClassEntry kScale{"SCALE", "AcDbScale", 0, 0};
 template <class Kind>
 bool holds_any(const std::vector<const doc::Entity*>& all) {
     return std::any_of(all.begin(), all.end(),
-                       [](const doc::Entity* e) { return std::holds_alternative<Kind>(e->kind); });
+                       [](const doc::Entity* e) { return kind_of<Kind>(e->kind) != nullptr; });
 }
 
 void write_classes(GroupWriter& w, const SavePrep& prep) {
@@ -159,47 +159,6 @@ void write_entities_section(GroupWriter& w, const SavePrep& prep) {
     w.text(0, "ENDSEC");
 }
 
-using ScaleRecords = std::vector<std::pair<const doc::AnnoScale*, std::string>>;
-using NameHandles = std::vector<std::pair<std::string, std::string>>;
-
-// The OBJECTS section. Seam until the object writer lands: the named-object
-// dictionary with the entries whose handles the save has dealt out, and the
-// system's own XRECORDs, so that the handle seed and the payloads survive.
-void write_objects_section(GroupWriter& w, const SavePrep& prep, const std::vector<OwnEntry>& entries,
-                           const std::string& scale_list_handle, const ScaleRecords& /*scales*/,
-                           const std::string& plot_style_dict_handle,
-                           const NameHandles& /*plot_styles*/,
-                           const std::vector<std::string>& /*layout_handles*/,
-                           const NameHandleMap& /*linetypes*/) {
-    w.text(0, "SECTION");
-    w.text(2, "OBJECTS");
-    w.text(0, "DICTIONARY");
-    w.text(5, prep.nod_handle);
-    w.text(330, "0");
-    w.text(100, "AcDbDictionary");
-    w.integer(281, 1);
-    auto pair = [&](std::string_view name, const std::string& handle) {
-        w.text(3, std::string(name));
-        w.text(350, handle);
-    };
-    pair("ACAD_GROUP", prep.group_dict_handle);
-    pair("ACAD_LAYOUT", prep.layout_dict_handle);
-    pair("ACAD_PLOTSTYLENAME", plot_style_dict_handle);
-    pair("ACAD_TABLESTYLE", prep.table_style_dict_handle);
-    for (const OwnEntry& e : entries) pair(e.name, e.handle);
-    pair("ACAD_SCALELIST", scale_list_handle);
-    for (const OwnEntry& e : entries) {
-        w.text(0, "XRECORD");
-        w.text(5, e.handle);
-        w.control_group("ACAD_REACTORS", 330, {prep.nod_handle});
-        w.text(330, prep.nod_handle);
-        w.text(100, "AcDbXrecord");
-        w.integer(280, 1);
-        for (const std::string& s : e.strings) w.text(1, s);
-    }
-    w.text(0, "ENDSEC");
-}
-
 }  // namespace
 
 std::vector<OwnEntry> own_entries(const doc::Document& document, std::uint64_t seed,
@@ -306,9 +265,9 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
 
     const std::vector<OwnEntry> entries = own_entries(d, prep.seed, [&] { return w.take_handle(); });
     const std::string scale_list_handle = w.take_handle();
-    std::vector<std::pair<const doc::AnnoScale*, std::string>> scales;
+    std::vector<ScaleEntry> scales;
     for (const doc::AnnoScale& s : d.scale_list)
-        if (valid_scale(s)) scales.emplace_back(&s, w.take_handle());
+        if (valid_scale(s)) scales.push_back({s, w.take_handle()});
     const std::string plot_style_dict_handle = w.take_handle();
     std::vector<std::pair<std::string, std::string>> plot_styles;
     for (std::string& name : plot_style_names(d, prep.all_entities))
@@ -344,8 +303,25 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
 
     write_blocks(w, prep);
     write_entities_section(w, prep);
-    write_objects_section(w, prep, entries, scale_list_handle, scales, plot_style_dict_handle,
-                          plot_styles, layout_handles, linetypes);
+    ObjectsPlan objects{.document = d, .context = prep.plan};
+    objects.root_handle = prep.nod_handle;
+    objects.group_dict_handle = prep.group_dict_handle;
+    objects.layout_dict_handle = prep.layout_dict_handle;
+    objects.table_style_dict_handle = prep.table_style_dict_handle;
+    objects.plot_style_dict_handle = plot_style_dict_handle;
+    objects.scale_list_handle = scale_list_handle;
+    objects.model_layout_handle = layout_handles.front();
+    objects.model_block_record_handle = prep.model_space_handle;
+    for (const LayoutBlockRecord& r : prep.layout_blocks)
+        objects.paper_layouts.push_back({r.layout, r.handle});
+    objects.paper_layout_handles.assign(layout_handles.begin() + 1, layout_handles.end());
+    objects.own_entries = entries;
+    objects.scales = std::move(scales);
+    objects.plot_style_names = std::move(plot_styles);
+    objects.table_styles = d.table_styles;
+    objects.mleader_styles = d.mleader_styles;
+    objects.linetype_handles = linetypes;
+    write_objects(w, objects);
     w.text(0, "EOF");
 
     w.groups[seed_at] = dxf::Group(5, dxf::Value::text(GroupWriter::handle_text(w.handle_counter)));

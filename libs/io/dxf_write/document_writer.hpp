@@ -14,16 +14,10 @@
 #include "doc/document.hpp"
 #include "dxf/group.hpp"
 #include "dxf/version.hpp"
+#include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/payloads.hpp"
 
 namespace plandrix::io::dxf_write {
-
-// One of the system's own named-object-dictionary entries.
-struct OwnEntry {
-    std::string handle;
-    std::string name;
-    PayloadStrings strings;
-};
 
 // The message of a save refused because the records it creates would need
 // more handles than the drawing has left.

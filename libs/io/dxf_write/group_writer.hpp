@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "doc/entity_kinds.hpp"
 #include "doc/vec.hpp"
 #include "dxf/group.hpp"
 
@@ -80,5 +81,12 @@ struct GroupWriter {
 private:
     bool all_ones_given_ = false;
 };
+
+// The kind record of an entity when it is a K, else null: the one place the
+// writer reaches into the kind variant.
+template <class K>
+const K* kind_of(const doc::EntityKind& kind) {
+    return std::get_if<K>(&kind);
+}
 
 }  // namespace plandrix::io::dxf_write

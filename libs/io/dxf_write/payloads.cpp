@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "io/dxf_write/group_writer.hpp"
+
 namespace plandrix::io::dxf_write {
 
 namespace {
@@ -258,10 +260,10 @@ ojson annotative_objects(const doc::Document& document) {
         for (const doc::Entity& e : store.iter()) {
             if (e.common.anno_scales.empty()) continue;
             const bool annotative_kind =
-                std::holds_alternative<doc::Text>(e.kind) || std::holds_alternative<doc::MText>(e.kind) ||
-                std::holds_alternative<doc::Insert>(e.kind) ||
-                std::holds_alternative<doc::Dimension>(e.kind) ||
-                std::holds_alternative<doc::MLeader>(e.kind) || std::holds_alternative<doc::Hatch>(e.kind);
+                kind_of<doc::Text>(e.kind) != nullptr || kind_of<doc::MText>(e.kind) != nullptr ||
+                kind_of<doc::Insert>(e.kind) != nullptr ||
+                kind_of<doc::Dimension>(e.kind) != nullptr ||
+                kind_of<doc::MLeader>(e.kind) != nullptr || kind_of<doc::Hatch>(e.kind) != nullptr;
             if (!annotative_kind) continue;
             ojson scales = ojson::array();
             for (const doc::AnnoScale& s : e.common.anno_scales) scales.push_back(anno_scale_json(s));

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "doc/refedit_close.hpp"
+#include "io/dxf_write/arrowheads.hpp"
+#include "io/dxf_write/generated_blocks.hpp"
+#include "io/dxf_write/prepare_objects.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -77,7 +80,7 @@ std::unordered_map<std::uint64_t, std::size_t> first_viewports(const doc::Docume
         std::optional<std::uint64_t> first;
         bool has_one = false;
         for (const doc::Entity& e : document.layouts[pos].entities.iter()) {
-            const auto* vp = std::get_if<doc::Viewport>(&e.kind);
+            const auto* vp = kind_of<doc::Viewport>(e.kind);
             if (vp == nullptr) continue;
             if (vp->id == 1) {
                 has_one = true;
@@ -103,6 +106,7 @@ SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
     // it ends with starts the counter.
     prep.seed = prep.document.handle_seed;
     prep.writer.handle_counter = counter_start(prep.seed);
+    prep.writer.reactors = hatch_reactors(prep.document);
 
     // The layout order is taken before stripping; stripping never touches
     // layouts, so the pointers are re-aimed at the written copy below.
@@ -119,8 +123,10 @@ SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
         prep.layout_blocks.push_back(
             {paper_space_name(i), prep.writer.take_handle(), prep.layout_order[i]});
 
+    const DimensionBlockPlan dimension_plan = plan_dimension_blocks(d);
     for (const auto& [name, block] : d.blocks)
-        prep.user_blocks.push_back({name, prep.writer.take_handle(), block});
+        if (!dimension_plan.set_aside.contains(GroupWriter::upper(name)))
+            prep.user_blocks.push_back({name, prep.writer.take_handle(), block});
 
     prep.plan.first_viewports = first_viewports(d);
     prep.plan.version = target;
@@ -133,9 +139,15 @@ SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
     for (const UserBlockRecord& r : prep.user_blocks) named.emplace_back(r.name, r.handle);
     prep.plan.user_block_handles = upper_name_map(named);
 
+    generate_dimension_blocks(prep, dimension_plan);
+
     append_store(d.model, prep.all_entities);
     for (const doc::DrawingLayout& layout : d.layouts) append_store(layout.entities, prep.all_entities);
     for (const auto& [name, block] : d.blocks) append_store(block->entities, prep.all_entities);
+
+    prepare_arrowhead_blocks(prep);
+    generate_table_blocks(prep);
+    prepare_object_records(prep);
 
     prep.nod_handle = prep.writer.take_handle();
     prep.group_dict_handle = prep.writer.take_handle();
