@@ -147,6 +147,10 @@ void write_block_definition(const doc::Document& document, const WritePlan& plan
     frame_head("ENDBLK", "AcDbBlockEnd");
 }
 
+int release_index(const WritePlan& plan) {
+    return plan.version == dxf::DxfVersion::Unknown ? 5 : static_cast<int>(plan.version);
+}
+
 std::string mline_style_handle(const WritePlan& plan, std::string_view name) {
     const std::string wanted = GroupWriter::upper(dxf::trim(name));
     for (const auto& [style, handle] : plan.mline_styles)

@@ -115,4 +115,29 @@ std::vector<dxf::Group> lwpolyline_loop_body(std::span<const doc::PolyVertex> ve
 // Per loop: its body and its extended data.
 std::vector<std::vector<dxf::Group>> region_loop_groups(const doc::Region& region);
 
+// ---- Other kinds -------------------------------------------------------------
+
+// The handle of the first (name, handle) entry whose name matches ignoring
+// ASCII case, else the first entry's, else "0".
+std::string style_entry_handle(const std::vector<std::pair<std::string, std::string>>& entries,
+                               std::string_view name);
+// A record the writer derives from an entity: the given geometry, a copy of
+// the source's properties and a fresh handle from the counter.
+doc::Entity derived_entity(const doc::Entity& source, GroupWriter& w, doc::EntityKind kind);
+// The AcDbMLeader groups after the subclass marker.
+std::vector<dxf::Group> mleader_groups(const doc::Document& document, const doc::MLeader& mleader,
+                                       const std::string& style_handle,
+                                       const std::optional<std::string>& text_style_handle,
+                                       const std::optional<std::string>& block_handle);
+// The AcDbRasterImage groups after the subclass marker.
+std::vector<dxf::Group> image_groups(const doc::Image& image, const std::string& def_handle,
+                                     const std::string& reactor_handle);
+// The AcDbMline groups after the subclass marker.
+std::vector<dxf::Group> mline_groups(const doc::MLine& mline, const std::string& style_handle);
+// "TABLEX" and the table extras as JSON pieces; empty when there are none.
+std::vector<std::string> table_extra_strings(const doc::Table& table);
+// The VPFROZEN and VPCOLORS entries of a viewport's own extended data.
+std::vector<dxf::Group> viewport_frozen_xdata(const std::vector<std::string>& names);
+std::vector<dxf::Group> viewport_colors_xdata(const std::vector<std::pair<std::string, doc::Color>>& colors);
+
 }  // namespace plandrix::io::dxf_write
