@@ -74,6 +74,19 @@ struct ItemKey {
     friend auto operator<=>(const ItemKey&, const ItemKey&) = default;
 };
 
+// Releases before AC1015 have one paper space only: a numbered paper-space
+// block in such a file is no sheet of the drawing.
+bool single_paper_space(const doc::Document& document) {
+    const std::string v = document.header.get_str("ACADVER", "");
+    if (v.size() != 6 || !v.starts_with("AC")) return false;
+    int n = 0;
+    for (std::size_t i = 2; i < 6; ++i) {
+        if (v[i] < '0' || v[i] > '9') return false;
+        n = n * 10 + (v[i] - '0');
+    }
+    return n < 1015;
+}
+
 }  // namespace
 
 std::vector<BlockRecord> read_block_section(const dxf::GroupSpan& groups, doc::Document& document,
@@ -123,8 +136,14 @@ std::vector<BlockRecord> read_block_section(const dxf::GroupSpan& groups, doc::D
 void build_blocks(doc::Document& document, std::vector<BlockRecord> records, ReadContext& context,
                   const LayoutSpaces& spaces) {
     LayerAdder layers(document);
+    const bool one_sheet = single_paper_space(document);
     for (BlockRecord& rec : records) {
-        const std::string upper = ascii_upper(rec.name);
+        std::string upper = ascii_upper(rec.name);
+        // Releases up to R12 name the space blocks with a "$".
+        if (upper == "$MODEL_SPACE") upper = "*MODEL_SPACE";
+        else if (upper == "$PAPER_SPACE") upper = "*PAPER_SPACE";
+        const bool numbered_sheet_of_old_file =
+            one_sheet && upper != "*PAPER_SPACE" && !spaces.by_block.contains(upper);
         if (upper == "*MODEL_SPACE") {
             for (EntityItem& item : rec.entities) {
                 layers.add(item.entity.common.layer);
@@ -132,7 +151,7 @@ void build_blocks(doc::Document& document, std::vector<BlockRecord> records, Rea
             }
             continue;
         }
-        if (upper.size() >= 12 && upper.starts_with("*PAPER_SPACE")) {
+        if (upper.size() >= 12 && upper.starts_with("*PAPER_SPACE") && !numbered_sheet_of_old_file) {
             const auto it = spaces.by_block.find(upper);
             const std::string& name = it != spaces.by_block.end() ? it->second : spaces.default_layout;
             for (doc::DrawingLayout& l : document.layouts) {

@@ -291,6 +291,28 @@ TEST(BuildBlocks, SpacesDefinitionsAndLayers) {
     EXPECT_FALSE(d.blocks.contains("_None"));  // the built-in empty arrowhead
 }
 
+TEST(BuildBlocks, OldReleasesHaveOneSheet) {
+    doc::Document d;
+    d.header.set_str("ACADVER", "AC1009");
+    d.layouts.clear();
+    d.layouts.push_back(doc::DrawingLayout::named("Layout1", 1));
+    ReadContext ctx;
+    const LayoutSpaces spaces{{}, "Layout1"};
+    std::vector<BlockRecord> records(3);
+    records[0].name = "$Model_Space";
+    records[0].entities.push_back(EntityItem{std::nullopt, false, line_on("0", 1)});
+    records[1].name = "$Paper_Space";
+    records[1].entities.push_back(EntityItem{std::nullopt, false, line_on("0", 2)});
+    records[2].name = "*Paper_Space0";
+    records[2].entities.push_back(EntityItem{std::nullopt, false, line_on("0", 3)});
+    build_blocks(d, std::move(records), ctx, spaces);
+    EXPECT_EQ(d.model.len(), 1u);
+    EXPECT_EQ(d.layouts[0].entities.len(), 1u);
+    EXPECT_FALSE(d.blocks.contains("$Model_Space"));
+    ASSERT_TRUE(d.blocks.contains("*Paper_Space0"));  // kept, not merged into the one sheet
+    EXPECT_EQ(d.blocks.at("*Paper_Space0")->entities.len(), 1u);
+}
+
 TEST(ArrayBinding, ChecksItemsAgainstTheParameters) {
     doc::ArrayParams p;
     p.source = "x";
