@@ -124,7 +124,7 @@ void write_kind(const RecordTarget& t, const doc::Viewport& k) {
     }
     t.w.point2(12, vx, vy);
     t.w.real(45, k.view_height);
-    if (r != 0.0) t.w.real(51, r * kDegPerRad);
+    if (r != 0.0) t.w.real(51, to_degrees(r));
     const bool clipped = k.clip && *k.clip != t.entity.handle && clip_entity_exists(t.document, *k.clip);
     std::vector<std::string> set_aside;
     for (const auto& name : k.frozen_layers) {

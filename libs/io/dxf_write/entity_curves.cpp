@@ -68,7 +68,7 @@ void write_kind(const RecordTarget& t, const doc::Point& k) {
     t.head("POINT", "AcDbPoint");
     t.w.point3(10, k.p);
     t.thickness();
-    if (k.angle != 0.0) t.w.real(50, k.angle * kDegPerRad);
+    if (k.angle != 0.0) t.w.real(50, to_degrees(k.angle));
 }
 
 void write_kind(const RecordTarget& t, const doc::Circle& k) {
@@ -84,8 +84,8 @@ void write_kind(const RecordTarget& t, const doc::Arc& k) {
     t.w.point3(10, k.center);
     t.w.real(40, k.radius);
     t.w.text(100, "AcDbArc");
-    t.w.real(50, k.start * kDegPerRad);
-    t.w.real(51, k.end * kDegPerRad);
+    t.w.real(50, to_degrees(k.start));
+    t.w.real(51, to_degrees(k.end));
 }
 
 void write_kind(const RecordTarget& t, const doc::Ellipse& k) {

@@ -210,11 +210,11 @@ void write_kind(const RecordTarget& t, const doc::Dimension& k) {
     t.w.real(42, layout.measurement);
     if (!k.text.empty()) t.w.text(1, escape_text(k.text));
     t.w.text(3, k.style);
-    if (k.text_rotation != 0.0) t.w.real(53, k.text_rotation * kDegPerRad);
+    if (k.text_rotation != 0.0) t.w.real(53, to_degrees(k.text_rotation));
 
     auto oblique = [&](double base) {
         if (k.marks.oblique && std::isfinite(*k.marks.oblique))
-            t.w.real(52, normalised_angle(*k.marks.oblique - base) * kDegPerRad);
+            t.w.real(52, to_degrees(normalised_angle(*k.marks.oblique - base)));
     };
     std::visit(
         [&](const auto& kind) {
@@ -223,7 +223,7 @@ void write_kind(const RecordTarget& t, const doc::Dimension& k) {
                 t.w.text(100, "AcDbAlignedDimension");
                 t.w.point3(13, k.p13);
                 t.w.point3(14, k.p14);
-                t.w.real(50, kind.rotation * kDegPerRad);
+                t.w.real(50, to_degrees(kind.rotation));
                 oblique(kind.rotation);
                 t.w.text(100, "AcDbRotatedDimension");
             } else if constexpr (std::is_same_v<K, doc::DimKind::Aligned>) {

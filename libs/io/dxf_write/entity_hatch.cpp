@@ -49,7 +49,7 @@ void write_pattern(const RecordTarget& t, const doc::Hatch& k) {
     for (const auto& f : families) {
         const double tt = a + f.angle * std::numbers::pi / 180.0;
         const double ox = f.origin[0], oy = f.origin[1], dx = f.delta[0], dy = f.delta[1];
-        t.w.real(53, tt * kDegPerRad);
+        t.w.real(53, to_degrees(tt));
         t.w.real(43, s * (std::cos(a) * ox - std::sin(a) * oy) + k.origin.x);
         t.w.real(44, s * (std::sin(a) * ox + std::cos(a) * oy) + k.origin.y);
         t.w.real(45, s * (std::cos(tt) * dx - std::sin(tt) * dy));
@@ -73,7 +73,7 @@ void write_kind(const RecordTarget& t, const doc::Hatch& k) {
     for (const auto& loop : k.loops) write_loop(t, k, loop, own);
     t.w.integer(75, k.style);
     t.w.integer(76, 1);
-    t.w.real(52, k.angle * kDegPerRad);
+    t.w.real(52, to_degrees(k.angle));
     t.w.real(41, k.scale);
     t.w.integer(77, 0);
     if (!k.solid) write_pattern(t, k);

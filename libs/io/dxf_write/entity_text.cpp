@@ -159,9 +159,9 @@ void write_text_groups(GroupWriter& w, const doc::Document& document, const doc:
     w.point3(10, first);
     w.real(40, text.height);
     w.text(1, escape_text(text.value));
-    if (text.rotation != 0.0) w.real(50, text.rotation * kDegPerRad);
+    if (text.rotation != 0.0) w.real(50, to_degrees(text.rotation));
     if (std::fabs(text.width_factor - 1.0) > 1e-12) w.real(41, text.width_factor);
-    if (text.oblique != 0.0) w.real(51, text.oblique * kDegPerRad);
+    if (text.oblique != 0.0) w.real(51, to_degrees(text.oblique));
     w.text(7, text.style);
     if (text.halign != doc::TextHAlign::Left) w.integer(72, static_cast<std::int64_t>(text.halign));
     if (text.align_pt) w.point3(11, *text.align_pt);
@@ -271,7 +271,7 @@ void write_kind(const RecordTarget& t, const doc::MText& k) {
     t.w.integer(72, 5);
     write_mtext_contents(t.w, k.contents);
     t.w.text(7, k.style);
-    if (k.rotation != 0.0) t.w.real(50, k.rotation * kDegPerRad);
+    if (k.rotation != 0.0) t.w.real(50, to_degrees(k.rotation));
     t.w.integer(73, k.line_spacing_exact ? 2 : 1);
     t.w.real(44, k.line_spacing);
     const bool embedded = release_index(t.plan) >= 5 && !t.plan.single_entity;
@@ -338,7 +338,7 @@ void write_kind(const RecordTarget& t, const doc::Insert& k) {
     t.w.real(41, k.scale.x);
     t.w.real(42, k.scale.y);
     t.w.real(43, k.scale.z);
-    t.w.real(50, k.rotation * kDegPerRad);
+    t.w.real(50, to_degrees(k.rotation));
     if (k.cols >= 2 || k.rows >= 2) {
         t.w.integer(70, k.cols);
         t.w.integer(71, k.rows);

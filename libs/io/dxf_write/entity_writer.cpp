@@ -147,6 +147,20 @@ void write_block_definition(const doc::Document& document, const WritePlan& plan
     frame_head("ENDBLK", "AcDbBlockEnd");
 }
 
+double to_degrees(double radians) {
+    constexpr double kRadPerDeg = 0.017453292519943295;
+    const double d = radians * kDegPerRad;
+    if (!std::isfinite(d) || d * kRadPerDeg == radians) return d;
+    double up = d, down = d;
+    for (int i = 0; i < 4; ++i) {
+        up = std::nextafter(up, std::numeric_limits<double>::infinity());
+        if (up * kRadPerDeg == radians) return up;
+        down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+        if (down * kRadPerDeg == radians) return down;
+    }
+    return d;
+}
+
 int release_index(const WritePlan& plan) {
     return plan.version == dxf::DxfVersion::Unknown ? 5 : static_cast<int>(plan.version);
 }

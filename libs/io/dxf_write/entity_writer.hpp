@@ -27,6 +27,12 @@ struct DimAssocPlan;
 // Degrees per radian, as every angle group in degrees is written.
 inline constexpr double kDegPerRad = 57.29577951308232;
 
+// Radians to the degrees written in a file: the product with kDegPerRad,
+// moved by at most a few units in the last place when that lets the reader's
+// product with 0.017453292519943295 give back exactly the same radians, so
+// that angles survive any number of saves and reads unchanged.
+double to_degrees(double radians);
+
 // Non-finite reals are written as 0.0.
 inline double sanitised(double v) { return std::isfinite(v) ? v : 0.0; }
 

@@ -365,3 +365,24 @@ TEST(EntityRecords, MultilineStyleHandleFallsBackToStandard) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(EntityRecords, AnglesInDegreesReadBackToTheSameRadians) {
+    // The reader multiplies by 0.017453292519943295; the plain product with
+    // 57.29577951308232 loses one unit in the last place for these.
+    constexpr double kRadPerDeg = 0.017453292519943295;
+    int plain_misses = 0;
+    for (double r : {3.600428168583626, 0.1, 1.0, 2.5, 4.71238898038469, 5.999, 0.7853981633974483}) {
+        EXPECT_EQ(to_degrees(r) * kRadPerDeg, r) << r;
+        EXPECT_LE(std::fabs(to_degrees(r) - r * kDegPerRad), 4 * std::fabs(std::nextafter(r * kDegPerRad, 1e9) - r * kDegPerRad));
+        if (r * kDegPerRad * kRadPerDeg != r) ++plain_misses;
+    }
+    EXPECT_GT(plain_misses, 0);  // the cases above do exercise the correction
+    EXPECT_EQ(to_degrees(std::numbers::pi / 2), 90.0);
+    EXPECT_EQ(to_degrees(0.0), 0.0);
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write

@@ -53,8 +53,8 @@ void write_mline_styles(GroupWriter& w, const WritePlan& ctx, std::string_view r
         w.integer(70, flags);
         w.text(3, style.description);
         w.integer(62, style.fill ? color_number(*style.fill) : 256);
-        w.real(51, style.start_caps.angle * kDegPerRad);
-        w.real(52, style.end_caps.angle * kDegPerRad);
+        w.real(51, to_degrees(style.start_caps.angle));
+        w.real(52, to_degrees(style.end_caps.angle));
         w.integer(71, static_cast<std::int64_t>(style.elements.size()));
         for (const auto& e : style.elements) {
             w.real(49, e.offset);
