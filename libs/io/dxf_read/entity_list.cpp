@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
-#include <unordered_set>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include "doc/mline_style.hpp"
 #include "io/dxf_read/entity_read.hpp"
@@ -67,24 +68,49 @@ std::optional<doc::Handle> record_handle(Groups g) {
     return doc::Handle{*v};
 }
 
-// What the parallel pass makes of one unit.
+// The positions of items whose handle an earlier item already has, in item
+// order. Sorting (rather than hashing) keeps the pass O(n log n) whatever
+// handles a file holds.
+std::vector<std::size_t> repeated_handles(const std::vector<EntityItem>& items) {
+    std::vector<std::pair<std::uint64_t, std::size_t>> keys(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) keys[i] = {items[i].entity.handle.value, i};
+    tbb::parallel_sort(keys.begin(), keys.end());
+    std::vector<std::size_t> out;
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first == keys[i - 1].first) out.push_back(keys[i].second);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the parallel pass makes of one unit: its entity is built in place in
+// the list that is handed back; the facts the sequential pass needs sit
+// beside it, the rare ones behind a pointer.
 struct Unit {
     std::size_t first = 0;
     std::size_t end = 0;
 };
 
-struct UnitResult {
-    std::optional<std::string> owner;
-    bool paper_space = false;
-    std::optional<doc::Handle> handle;
-    bool paper_view = false;
-    bool dropped = false;
-    std::optional<EntityParts> parts;
-    std::vector<doc::EntityKind> extra;
+struct UnitExtra {
     // The record's groups, kept for the sequential pass (tables and the
     // kinds that completion reads).
     std::vector<dxf::Group> kept;
+    // Further mesh cells of a polygon mesh, and their handles.
+    std::vector<doc::EntityKind> cells;
+    std::vector<doc::Handle> cell_handles;
+};
+
+struct UnitInfo {
+    std::optional<doc::Handle> handle;
+    bool has_entity = false;
+    bool paper_view = false;
+    bool dropped = false;
     bool table_pending = false;
+    std::unique_ptr<UnitExtra> extra;
+
+    UnitExtra& more() {
+        if (!extra) extra = std::make_unique<UnitExtra>();
+        return *extra;
+    }
 };
 
 bool needs_groups_later(std::string_view type) {
@@ -92,61 +118,63 @@ bool needs_groups_later(std::string_view type) {
            type == "MULTILEADER";
 }
 
-void read_unit(Records records, const Unit& unit, const ReadContext& context, UnitResult& out) {
+void read_unit(Records records, const Unit& unit, const ReadContext& context, UnitInfo& info, EntityItem& item) {
     const dxf::RecordSpan& rec = records[unit.first];
     const std::string& type = rec.record_type;
     if (type == "SEQEND") return;
     if (type == "VERTEX" || type == "ATTRIB") {
-        out.dropped = true;
+        info.dropped = true;
         return;
     }
     std::vector<dxf::Group> groups = rec.groups.to_vector();
     const Groups g(groups);
-    out.owner = owner_handle(g);
-    if (const dxf::Group* ps = first_group(g, 67)) out.paper_space = int_of(*ps) == 1;
-    out.handle = record_handle(g);
+    item.owner = owner_handle(g);
+    if (const dxf::Group* ps = first_group(g, 67)) item.paper_space = int_of(*ps) == 1;
+    info.handle = record_handle(g);
     if (type == "VIEWPORT" && is_paper_view(g)) {
-        out.paper_view = true;
+        info.paper_view = true;
         return;
     }
     if (type == "ACAD_TABLE") {
         // Tables draw on the read's shared cell budget: read in order later.
-        out.table_pending = true;
-        out.kept = std::move(groups);
+        info.table_pending = true;
+        info.more().kept = std::move(groups);
         return;
     }
     std::uint64_t no_budget = 0;
-    out.parts = read_entity(type, g, no_budget);
+    std::optional<EntityParts> parts = read_entity(type, g, no_budget);
     std::optional<std::string> plot_style;
-    if (out.parts) {
+    if (parts) {
         plot_style = read_plot_style(g, context.plot_style_names);
-        if (plot_style) out.parts->common.plot_style = *plot_style;
+        if (plot_style) parts->common.plot_style = *plot_style;
     }
     if (type == "INSERT") {
         if (insert_has_attributes(rec.groups)) {
             std::size_t index = unit.first + 1;
             std::vector<doc::Attrib> attribs =
-                read_attributes(records, index, out.parts ? std::string_view(out.parts->common.layer) : std::string_view());
-            if (out.parts)
-                if (doc::Insert* ins = kind_if<doc::Insert>(out.parts->kind)) ins->attribs = std::move(attribs);
+                read_attributes(records, index, parts ? std::string_view(parts->common.layer) : std::string_view());
+            if (parts)
+                if (doc::Insert* ins = kind_if<doc::Insert>(parts->kind)) ins->attribs = std::move(attribs);
         }
     } else if (type == "POLYLINE") {
         std::size_t index = unit.first + 1;
         std::optional<PolylineParts> pl = read_polyline(records, index, g);
         if (!pl) {
-            out.parts.reset();
-            out.dropped = true;
+            info.dropped = true;
             return;
         }
-        out.parts = EntityParts{std::move(pl->common), std::move(pl->kind)};
-        if (plot_style) out.parts->common.plot_style = *plot_style;
-        out.extra = std::move(pl->extra);
+        parts = EntityParts{std::move(pl->common), std::move(pl->kind)};
+        if (plot_style) parts->common.plot_style = *plot_style;
+        if (!pl->extra.empty()) info.more().cells = std::move(pl->extra);
     }
-    if (!out.parts) {
-        if (type == "HATCH") out.dropped = true;
+    if (!parts) {
+        if (type == "HATCH") info.dropped = true;
         return;
     }
-    if (needs_groups_later(type)) out.kept = std::move(groups);
+    info.has_entity = true;
+    item.entity.common = std::move(parts->common);
+    item.entity.kind = std::move(parts->kind);
+    if (needs_groups_later(type)) info.more().kept = std::move(groups);
 }
 
 }  // namespace
@@ -166,58 +194,86 @@ std::vector<EntityItem> read_entities(Records records, doc::Document& document, 
         i = next;
     }
 
-    std::vector<UnitResult> results(units.size());
+    // The per-record work, in parallel; each unit writes its own slot.
+    std::vector<EntityItem> items(units.size());
+    std::vector<UnitInfo> infos(units.size());
     const ReadContext& shared = context;
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, units.size(), 256),
                       [&](const tbb::blocked_range<std::size_t>& r) {
                           for (std::size_t k = r.begin(); k != r.end(); ++k)
-                              read_unit(records, units[k], shared, results[k]);
+                              read_unit(records, units[k], shared, infos[k], items[k]);
                       });
 
-    std::vector<EntityItem> items;
-    items.reserve(units.size());
+    // In record order: handles, the shared table budget, completion and the
+    // notes left in the context.
+    bool gaps = false;
+    bool cells = false;
     for (std::size_t k = 0; k < units.size(); ++k) {
-        UnitResult& res = results[k];
+        UnitInfo& info = infos[k];
+        EntityItem& item = items[k];
         const std::string& type = records[units[k].first].record_type;
-        if (res.paper_view) {
-            context.paper_viewports.push_back(PaperViewportNote{res.owner, res.paper_space, context.current_block});
+        if (info.paper_view) {
+            context.paper_viewports.push_back(PaperViewportNote{item.owner, item.paper_space, context.current_block});
+        }
+        if (info.dropped) saturating_add(dropped, 1);
+        if (info.table_pending) {
+            const Groups g(info.extra->kept);
+            if (std::optional<EntityParts> parts = read_entity(type, g, table_cell_budget)) {
+                if (std::optional<std::string> ps = read_plot_style(g, context.plot_style_names))
+                    parts->common.plot_style = *ps;
+                item.entity.common = std::move(parts->common);
+                item.entity.kind = std::move(parts->kind);
+                info.has_entity = true;
+            }
+        }
+        if (!info.has_entity) {
+            gaps = true;
             continue;
         }
-        if (res.dropped) saturating_add(dropped, 1);
-        if (res.table_pending) {
-            const Groups g(res.kept);
-            res.parts = read_entity(type, g, table_cell_budget);
-            if (res.parts)
-                if (std::optional<std::string> ps = read_plot_style(g, context.plot_style_names))
-                    res.parts->common.plot_style = *ps;
-        }
-        if (!res.parts) continue;
-        doc::Handle handle;
-        if (res.handle) {
-            handle = *res.handle;
-            if (handle.value >= document.handle_seed)
-                document.handle_seed = handle.value == kAllOnes ? kAllOnes : handle.value + 1;
+        if (info.handle) {
+            item.entity.handle = *info.handle;
+            if (info.handle->value >= document.handle_seed)
+                document.handle_seed = info.handle->value == kAllOnes ? kAllOnes : info.handle->value + 1;
         } else {
-            handle = take_seed(document);
+            item.entity.handle = take_seed(document);
         }
-        complete_entity(type, Groups(res.kept), handle, res.parts->kind, context);
-        doc::Common common_copy;
-        if (!res.extra.empty()) common_copy = res.parts->common;
-        items.push_back(EntityItem{res.owner, res.paper_space,
-                                   doc::Entity{handle, std::move(res.parts->common), std::move(res.parts->kind)}});
-        for (doc::EntityKind& extra : res.extra)
-            items.push_back(EntityItem{res.owner, res.paper_space,
-                                       doc::Entity{take_seed(document), common_copy, std::move(extra)}});
-        res = UnitResult{};
+        if (info.extra) {
+            complete_entity(type, Groups(info.extra->kept), item.entity.handle, item.entity.kind, context);
+            info.extra->kept.clear();
+            info.extra->kept.shrink_to_fit();
+            for (std::size_t c = 0; c < info.extra->cells.size(); ++c)
+                info.extra->cell_handles.push_back(take_seed(document));
+            cells = cells || !info.extra->cells.empty();
+        } else {
+            complete_entity(type, Groups{}, item.entity.handle, item.entity.kind, context);
+        }
     }
 
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(items.size() * 2);
-    for (EntityItem& item : items) {
-        if (seen.insert(item.entity.handle.value).second) continue;
-        item.entity.handle = take_seed(document);
-        seen.insert(item.entity.handle.value);
+    // Records that became no entity leave no slot; mesh cells follow their
+    // first cell with handles from the seed, in order.
+    if (gaps || cells) {
+        std::vector<EntityItem> packed;
+        packed.reserve(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (!infos[k].has_entity) continue;
+            packed.push_back(std::move(items[k]));
+            if (!infos[k].extra) continue;
+            UnitExtra& extra = *infos[k].extra;
+            const std::size_t head = packed.size() - 1;
+            for (std::size_t c = 0; c < extra.cells.size(); ++c) {
+                const EntityItem& first = packed[head];
+                EntityItem more{first.owner, first.paper_space,
+                                doc::Entity{extra.cell_handles[c], first.entity.common, std::move(extra.cells[c])}};
+                packed.push_back(std::move(more));
+            }
+        }
+        items = std::move(packed);
     }
+
+    // Repeated handles: the first item keeps its handle, later ones take the
+    // seed. The seed already lies past every handle of this list, so the
+    // handles it gives are new to it.
+    for (std::size_t i : repeated_handles(items)) items[i].entity.handle = take_seed(document);
     return items;
 }
 
