@@ -3,7 +3,10 @@
 // own extended data for what the standard groups lose.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 #include "doc/hatch_patterns.hpp"
@@ -40,22 +43,83 @@ void write_loop(const RecordTarget& t, const doc::Hatch& k, const doc::HatchLoop
     for (auto& s : sources) t.w.text(330, std::move(s));
 }
 
+// The family values of a file are the stored ones placed by the hatch's
+// scale, angle and origin; reading undoes the placement. Rounding makes the
+// plain product come back a few units in the last place off, so each written
+// value is moved, by at most a few units in the last place, to one that the
+// reader's inverse turns back into exactly the stored value when there is
+// one (the reader rotates back by the written angle, divides by the scale and
+// subtracts the origin).
+constexpr double kRadPerDeg = 0.017453292519943295;
+
+double nudge(double nominal, const std::function<bool(double)>& exact) {
+    if (!std::isfinite(nominal) || exact(nominal)) return nominal;
+    double up = nominal, down = nominal;
+    for (int i = 0; i < 16; ++i) {
+        up = std::nextafter(up, std::numeric_limits<double>::infinity());
+        if (exact(up)) return up;
+        down = std::nextafter(down, -std::numeric_limits<double>::infinity());
+        if (exact(down)) return down;
+    }
+    return nominal;
+}
+
+std::array<double, 2> nudge2(double x0, double y0, const std::function<bool(double, double)>& exact) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || exact(x0, y0)) return {x0, y0};
+    auto step = [](double v, int n) {
+        const double dir = n < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        for (int i = 0; i < std::abs(n); ++i) v = std::nextafter(v, dir);
+        return v;
+    };
+    for (int ring = 1; ring <= 6; ++ring)
+        for (int i = -ring; i <= ring; ++i)
+            for (int j = -ring; j <= ring; ++j) {
+                if (std::max(std::abs(i), std::abs(j)) != ring) continue;
+                const double x = step(x0, i), y = step(y0, j);
+                if (exact(x, y)) return {x, y};
+            }
+    return {x0, y0};
+}
+
+std::array<double, 2> rotated(double x, double y, double a) {
+    return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
+}
+
 void write_pattern(const RecordTarget& t, const doc::Hatch& k) {
     std::vector<doc::PatternLine> families = k.pattern_lines;
     if (families.empty())
         if (auto p = doc::builtin_hatch_pattern_for_drawing(t.document, k.pattern)) families = p->lines;
     const double a = k.angle, s = k.scale;
+    // What the reader will take as the hatch angle and scale.
+    const double read_a = std::isfinite(to_degrees(a) * kRadPerDeg) ? to_degrees(a) * kRadPerDeg : 0.0;
+    const bool invertible = std::isfinite(s) && s > 1e-9 && read_a == a;
     t.w.integer(78, static_cast<std::int64_t>(families.size()));
     for (const auto& f : families) {
         const double tt = a + f.angle * std::numbers::pi / 180.0;
         const double ox = f.origin[0], oy = f.origin[1], dx = f.delta[0], dy = f.delta[1];
-        t.w.real(53, to_degrees(tt));
-        t.w.real(43, s * (std::cos(a) * ox - std::sin(a) * oy) + k.origin.x);
-        t.w.real(44, s * (std::sin(a) * ox + std::cos(a) * oy) + k.origin.y);
-        t.w.real(45, s * (std::cos(tt) * dx - std::sin(tt) * dy));
-        t.w.real(46, s * (std::sin(tt) * dx + std::cos(tt) * dy));
+        double angle = to_degrees(tt);
+        std::array<double, 2> base{s * (std::cos(a) * ox - std::sin(a) * oy) + k.origin.x,
+                                   s * (std::sin(a) * ox + std::cos(a) * oy) + k.origin.y};
+        std::array<double, 2> offset{s * (std::cos(tt) * dx - std::sin(tt) * dy),
+                                     s * (std::sin(tt) * dx + std::cos(tt) * dy)};
+        if (invertible) {
+            angle = nudge(angle, [&](double v) { return v - a / kRadPerDeg == f.angle; });
+            base = nudge2(base[0], base[1], [&](double x, double y) {
+                const auto o = rotated(x - k.origin.x, y - k.origin.y, -a);
+                return o[0] / s == ox && o[1] / s == oy;
+            });
+            offset = nudge2(offset[0], offset[1], [&](double x, double y) {
+                const auto d = rotated(x, y, -angle * kRadPerDeg);
+                return d[0] / s == dx && d[1] / s == dy;
+            });
+        }
+        t.w.real(53, angle);
+        t.w.real(43, base[0]);
+        t.w.real(44, base[1]);
+        t.w.real(45, offset[0]);
+        t.w.real(46, offset[1]);
         t.w.integer(79, static_cast<std::int64_t>(f.dashes.size()));
-        for (double d : f.dashes) t.w.real(49, s * d);
+        for (double d : f.dashes) t.w.real(49, invertible ? nudge(s * d, [&](double v) { return v / s == d; }) : s * d);
     }
 }
 
