@@ -274,7 +274,7 @@ void write_kind(const RecordTarget& t, const doc::MText& k) {
     if (k.rotation != 0.0) t.w.real(50, to_degrees(k.rotation));
     t.w.integer(73, k.line_spacing_exact ? 2 : 1);
     t.w.real(44, k.line_spacing);
-    const bool embedded = release_index(t.plan) >= 5 && !t.plan.single_entity;
+    const bool embedded = release_index(t.plan) >= 5 && !t.plan.single_entity && !t.plan.mtext_flag;
     for (auto& g : mtext_column_groups(k, embedded)) t.w.groups.push_back(std::move(g));
 }
 
