@@ -394,7 +394,9 @@ TEST(Spaces, OwnerLayoutsPlacementAndNumbering) {
     put("1F", vp(3, 0));
     items.push_back(EntityItem{std::nullopt, true, line_on("NewLayer", 4)});
     items.push_back(EntityItem{std::nullopt, false, line_on("0", 5)});
+    items.push_back(EntityItem{std::string("1F"), false, line_on("", 10)});
     place_entities(d, std::move(items), ctx, spaces);
+    EXPECT_TRUE(std::any_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.name.empty(); }));
     d.layouts[2].entities.insert(vp(6, 0));
     d.layouts[2].entities.insert(vp(7, 5));
     d.layouts[3].entities.insert(vp(8, 2));
@@ -405,6 +407,7 @@ TEST(Spaces, OwnerLayoutsPlacementAndNumbering) {
     };
     EXPECT_EQ(id(1, 1), 1u);
     EXPECT_EQ(id(1, 3), 3u);
+    EXPECT_EQ(d.layouts[1].entities.len(), 4u);
     EXPECT_EQ(id(2, 6), 1u);
     EXPECT_EQ(id(2, 7), 5u);
     EXPECT_EQ(id(3, 9), 0u);

@@ -20,6 +20,8 @@ LayerAdder::LayerAdder(doc::Document& document) : document_(document) {
 }
 
 void LayerAdder::add(const std::string& layer) {
+    if (last_ && layer == *last_) return;
+    last_ = layer;
     if (names_.insert(ascii_lower(layer)).second) document_.layers.push_back(doc::Layer::named(layer));
 }
 
@@ -78,22 +80,52 @@ void number_viewports(doc::Document& document, const ReadContext& context, const
     }
 }
 
+void load_space(doc::Store& store, std::vector<doc::Entity> entities) {
+    for (doc::Entity& e : entities) store.insert(std::move(e));
+}
+
 void place_entities(doc::Document& document, std::vector<EntityItem> items, const ReadContext& context,
                     const LayoutSpaces& spaces) {
     LayerAdder layers(document);
-    // Layout name → its store (the first layout of exactly that name).
-    std::unordered_map<std::string, doc::Store*> stores;
-    for (doc::DrawingLayout& l : document.layouts) stores.emplace(l.name, &l.entities);
+    // Space 0 is model space, space i + 1 the first layout of its name.
+    std::unordered_map<std::string, std::size_t> layout_index;
+    for (std::size_t i = 0; i < document.layouts.size(); ++i) layout_index.emplace(document.layouts[i].name, i + 1);
+    constexpr std::size_t kDropped = ~std::size_t{0};
+    // Most items share a handful of owners: their space is worked out once.
+    std::unordered_map<std::string, std::size_t> by_owner[2];
+    std::size_t no_owner[2] = {kDropped - 1, kDropped - 1};
+    const auto space_of = [&](const EntityItem& item) {
+        const int flag = item.paper_space ? 1 : 0;
+        std::size_t* cached = nullptr;
+        if (item.owner) {
+            const auto it = by_owner[flag].find(*item.owner);
+            if (it != by_owner[flag].end()) return it->second;
+        } else if (no_owner[flag] != kDropped - 1) {
+            return no_owner[flag];
+        } else {
+            cached = &no_owner[flag];
+        }
+        std::size_t space = 0;
+        if (const std::optional<std::string> layout = owner_layout(item.owner, item.paper_space, context, spaces)) {
+            const auto it = layout_index.find(*layout);
+            space = it == layout_index.end() ? kDropped : it->second;
+        }
+        if (cached) *cached = space;
+        else by_owner[flag].emplace(*item.owner, space);
+        return space;
+    };
+    std::vector<std::vector<doc::Entity>> per_space(document.layouts.size() + 1);
+    per_space[0].reserve(items.size());
     for (EntityItem& item : items) {
         layers.add(item.entity.common.layer);
-        const std::optional<std::string> layout = owner_layout(item.owner, item.paper_space, context, spaces);
-        if (!layout) {
-            document.model.insert(std::move(item.entity));
-            continue;
-        }
-        const auto it = stores.find(*layout);
-        if (it != stores.end()) it->second->insert(std::move(item.entity));
+        const std::size_t space = space_of(item);
+        if (space != kDropped) per_space[space].push_back(std::move(item.entity));
     }
+    items.clear();
+    items.shrink_to_fit();
+    load_space(document.model, std::move(per_space[0]));
+    for (std::size_t i = 0; i < document.layouts.size(); ++i)
+        load_space(document.layouts[i].entities, std::move(per_space[i + 1]));
 }
 
 }  // namespace plandrix::io::dxf_read
