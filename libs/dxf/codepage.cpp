@@ -1,8 +1,10 @@
 #include "dxf/codepage.hpp"
 
 #include <spdlog/spdlog.h>
+#include <tbb/parallel_for.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -366,7 +368,50 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+bool valid_utf8_serial(std::string_view s);
+constexpr std::size_t kParallelBytes = 4u << 20;
+
+// Pieces of large inputs start at bytes that begin a character.
+std::vector<std::size_t> piece_starts(std::string_view s) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t b = kParallelBytes; b < s.size(); b += kParallelBytes) {
+    std::size_t p = b;
+    for (int k = 0; k < 4 && p < s.size() && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80; ++k) ++p;
+    starts.push_back(p);
+  }
+  return starts;
+}
+
+// A copy of large text made by several threads at once.
+std::string parallel_copy(std::string_view s) {
+  std::string out;
+  if (s.size() < kParallelBytes) return std::string(s);
+  out.resize_and_overwrite(s.size(), [&](char* buf, std::size_t n) {
+    tbb::parallel_for(std::size_t{0}, (n + kParallelBytes - 1) / kParallelBytes, [&](std::size_t i) {
+      const std::size_t at = i * kParallelBytes;
+      std::memcpy(buf + at, s.data() + at, std::min(kParallelBytes, n - at));
+    });
+    return n;
+  });
+  return out;
+}
+}  // namespace
+
 bool valid_utf8(std::string_view s) {
+  if (s.size() < kParallelBytes) return valid_utf8_serial(s);
+  const auto starts = piece_starts(s);
+  std::atomic<bool> ok{true};
+  tbb::parallel_for(std::size_t{0}, starts.size(), [&](std::size_t i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : s.size();
+    if (ok.load(std::memory_order_relaxed) && !valid_utf8_serial(s.substr(starts[i], end - starts[i])))
+      ok.store(false, std::memory_order_relaxed);
+  });
+  return ok.load();
+}
+
+namespace {
+bool valid_utf8_serial(std::string_view s) {
   const char* p = s.data();
   const std::size_t n = s.size();
   std::size_t i = 0;
@@ -387,6 +432,7 @@ bool valid_utf8(std::string_view s) {
   }
   return true;
 }
+}  // namespace
 
 bool is_double_byte(Whatwg e) {
   return e == Whatwg::ShiftJis || e == Whatwg::Gbk || e == Whatwg::Big5 || e == Whatwg::EucKr;
@@ -519,7 +565,7 @@ std::string decode_bytes(std::string_view bytes, const std::optional<CodepageCho
 }
 
 std::string decode_ascii(std::string_view bytes) {
-  if (valid_utf8(bytes)) return std::string(bytes);
+  if (valid_utf8(bytes)) return parallel_copy(bytes);
   // Find $DWGCODEPAGE before the first ENDSEC line.
   std::optional<CodepageChoice> cp;
   {

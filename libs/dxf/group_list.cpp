@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include <tbb/parallel_for.h>
+
 namespace plandrix::dxf {
 
 std::string_view GroupList::text(std::size_t i) const {
@@ -107,6 +109,63 @@ void GroupList::push(const Group& g) {
   }
 }
 
+GroupList::Writer GroupList::writer(std::size_t begin, std::size_t end) {
+  Writer w;
+  w.list_ = this;
+  w.begin_ = w.pos_ = begin;
+  w.end_ = end;
+  return w;
+}
+
+void GroupList::Writer::put(const Slot& s) {
+  if (pos_ >= end_) {
+    overflow_ = true;
+    return;
+  }
+  list_->slots_[pos_++] = s;
+}
+
+void GroupList::Writer::push_source_text(std::int32_t code, std::size_t offset, std::size_t len) {
+  if (len >= kLongText) {
+    push_text(code, std::string_view(list_->source_).substr(offset, len));
+    return;
+  }
+  put(Slot{code, static_cast<std::uint32_t>(len), static_cast<std::uint64_t>(offset)});
+}
+
+void GroupList::Writer::push_text(std::int32_t code, std::string_view owned) {
+  const std::uint64_t off = side_.size();
+  if (owned.size() >= kLongText) {
+    const std::uint64_t n = owned.size();
+    side_.append(reinterpret_cast<const char*>(&n), sizeof n);
+    side_.append(owned);
+    put(Slot{code, kLongText, off | kSideBit});
+    return;
+  }
+  side_.append(owned);
+  put(Slot{code, static_cast<std::uint32_t>(owned.size()), off | kSideBit});
+}
+
+void GroupList::Writer::push_real(std::int32_t code, double d) { put(Slot{code, 0, std::bit_cast<std::uint64_t>(d)}); }
+
+void GroupList::Writer::push_int(std::int32_t code, std::int64_t v) {
+  put(Slot{code, 0, static_cast<std::uint64_t>(v)});
+}
+
+void GroupList::adopt(std::vector<Writer>& writers) {
+  for (Writer& w : writers) {
+    if (w.side_.empty()) continue;
+    const std::uint64_t base = side_.size();
+    side_ += w.side_;
+    std::string().swap(w.side_);
+    for (std::size_t i = w.begin_; i < w.pos_; ++i) {
+      Slot& s = slots_[i];
+      const ValueType t = value_type(s.code);
+      if ((t == ValueType::Text || t == ValueType::Binary) && (s.bits & kSideBit)) s.bits += base;
+    }
+  }
+}
+
 std::vector<Group> GroupSpan::to_vector() const {
   std::vector<Group> out;
   out.reserve(size());
@@ -115,15 +174,33 @@ std::vector<Group> GroupSpan::to_vector() const {
 }
 
 std::vector<RecordSpan> record_spans(const GroupSpan& span) {
-  std::vector<RecordSpan> out;
   const std::size_t n = span.size();
-  std::size_t start = n;  // index of the current record's code-0 group
-  for (std::size_t i = 0; i < n; ++i) {
-    if (span.code(i) != 0) continue;
-    if (start < n) out.push_back(RecordSpan{span.to_text(start), span.sub(start + 1, i)});
-    start = i;
-  }
-  if (start < n) out.push_back(RecordSpan{span.to_text(start), span.sub(start + 1, n)});
+  constexpr std::size_t kPiece = 1u << 16;
+  const std::size_t pieces = (n + kPiece - 1) / kPiece;
+  // The code-0 positions of each piece, found at once.
+  std::vector<std::vector<std::size_t>> starts(pieces);
+  tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
+    for (std::size_t i = p * kPiece, end = std::min(n, (p + 1) * kPiece); i < end; ++i)
+      if (span.code(i) == 0) starts[p].push_back(i);
+  });
+  std::vector<std::size_t> offsets(pieces + 1, 0);
+  for (std::size_t p = 0; p < pieces; ++p) offsets[p + 1] = offsets[p] + starts[p].size();
+  std::vector<RecordSpan> out(offsets[pieces]);
+  tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
+    for (std::size_t k = 0; k < starts[p].size(); ++k) {
+      const std::size_t at = starts[p][k];
+      const std::size_t r = offsets[p] + k;
+      std::size_t next = n;
+      if (k + 1 < starts[p].size()) next = starts[p][k + 1];
+      else
+        for (std::size_t q = p + 1; q < pieces; ++q)
+          if (!starts[q].empty()) {
+            next = starts[q].front();
+            break;
+          }
+      out[r] = RecordSpan{span.to_text(at), span.sub(at + 1, next)};
+    }
+  });
   return out;
 }
 

@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+
+#include <tbb/parallel_for.h>
 
 #include "dxf/codepage.hpp"
 
@@ -24,7 +28,9 @@ constexpr std::uint8_t kSentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 
 // very end opens no further line.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view s) : s_(s) {}
+  explicit LineCursor(std::string_view s, std::size_t pos = 0, std::uint64_t line = 0)
+      : s_(s), pos_(pos), line_(line) {}
+  std::size_t pos() const { return pos_; }
   bool next(std::size_t& start, std::size_t& len) {
     if (pos_ >= s_.size()) return false;
     const char* base = s_.data();
@@ -82,106 +88,266 @@ std::int64_t clamp_int(ValueType t, std::int64_t v) {
 
 bool is_eof_text(std::string_view text) { return trim_end(text) == "EOF"; }
 
-// Pairs of lines counted on the raw bytes, stopping after 0/EOF.
-std::uint64_t precount(std::string_view bytes) {
-  LineCursor lines(bytes);
-  std::uint64_t count = 0;
+// Where the parallel text parse may start a run: a code line found by the
+// pre-count, with its line number (lines before it) and pair index.
+struct Checkpoint {
+  std::size_t offset;
+  std::uint64_t line;
+  std::uint64_t pair;
+};
+
+// The pre-count runs over pieces of about this size at once; each piece whose
+// first pair starts inside it becomes one run of the parallel parse.
+constexpr std::size_t kPieceBytes = 2u << 20;
+
+// What one piece gives when its first line is read as a code line (state 0)
+// or as the value line of a pair begun in the piece before (state 1).
+struct PieceCount {
+  std::uint64_t pairs = 0;     // pairs completed in the piece (up to 0/EOF)
+  std::uint64_t lines = 0;     // lines of the piece
+  int exit_state = 0;          // 1 when a code line waits for its value
+  bool eof = false;            // the piece holds the 0/EOF pair
+  std::optional<std::size_t> first_code;  // offset of the first code line started here
+  std::uint64_t lines_before_first_code = 0;
+  std::size_t last_code = 0;  // the code line still waiting when exit_state is 1
+};
+
+PieceCount count_piece(std::string_view bytes, std::size_t begin, std::size_t end, int state) {
+  PieceCount pc;
+  LineCursor lines(bytes.substr(0, end), begin, 0);
   std::size_t start = 0, len = 0;
+  std::string_view code;
   while (lines.next(start, len)) {
-    const std::string_view code = ascii_trim(bytes.substr(start, len));
-    if (code.empty()) continue;
-    std::size_t vs = 0, vl = 0;
-    if (!lines.next(vs, vl)) break;
-    ++count;
-    if (code == "0" && ascii_trim(bytes.substr(vs, vl)) == "EOF") break;
+    const std::string_view line = bytes.substr(start, len);
+    if (state == 0) {
+      code = ascii_trim(line);
+      if (code.empty()) continue;
+      if (!pc.first_code) {
+        pc.first_code = start;
+        pc.lines_before_first_code = lines.line() - 1;
+      }
+      pc.last_code = start;
+      state = 1;
+    } else {
+      ++pc.pairs;
+      state = 0;
+      if (code == "0" && ascii_trim(line) == "EOF") {
+        pc.eof = true;
+        break;
+      }
+    }
+  }
+  pc.lines = lines.line();
+  pc.exit_state = state;
+  return pc;
+}
+
+// Pairs of lines counted on the raw bytes, stopping after 0/EOF, and the
+// checkpoints where the parallel parse may start its runs.
+std::uint64_t precount(std::string_view bytes, std::vector<Checkpoint>* checkpoints) {
+  // Pieces start at line starts.
+  std::vector<std::size_t> starts{0};
+  for (std::size_t b = kPieceBytes; b < bytes.size(); b += kPieceBytes) {
+    std::size_t p = std::max(b, starts.back() + 1);
+    while (p < bytes.size() && !(bytes[p - 1] == '\n' || (bytes[p - 1] == '\r' && bytes[p] != '\n'))) ++p;
+    if (p >= bytes.size()) break;
+    starts.push_back(p);
+  }
+  const std::size_t n = starts.size();
+  std::vector<std::array<PieceCount, 2>> pieces(n);
+  // A piece entered in state 1 has not seen the code line of its first pair,
+  // so whether that pair is 0/EOF is settled below.
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+    const std::size_t end = i + 1 < n ? starts[i + 1] : bytes.size();
+    pieces[i][0] = count_piece(bytes, starts[i], end, 0);
+    pieces[i][1] = count_piece(bytes, starts[i], end, 1);
+  });
+  std::uint64_t count = 0, lines = 0;
+  int state = 0;
+  std::optional<std::size_t> pending_code;  // offset of the code line waiting for its value
+  for (std::size_t i = 0; i < n; ++i) {
+    const PieceCount& pc = pieces[i][static_cast<std::size_t>(state)];
+    if (state == 1 && pending_code) {
+      // The pair that straddles the pieces: 0/EOF ends the count here.
+      LineCursor cur(bytes, *pending_code, 0);
+      std::size_t cs = 0, cl = 0, vs = 0, vl = 0;
+      cur.next(cs, cl);
+      if (cur.next(vs, vl) && ascii_trim(bytes.substr(cs, cl)) == "0" && ascii_trim(bytes.substr(vs, vl)) == "EOF")
+        return count + 1;
+    }
+    if (checkpoints && pc.first_code)
+      checkpoints->push_back(Checkpoint{*pc.first_code, lines + pc.lines_before_first_code, count + (state == 1 ? 1 : 0)});
+    count += pc.pairs;
+    if (pc.eof) return count;
+    lines += pc.lines;
+    if (pc.exit_state == 1) pending_code = pc.last_code;
+    state = pc.exit_state;
   }
   return count;
 }
 
+// How one run of the text grammar ended.
+struct RunEnd {
+  std::optional<DxfError> error;
+  bool eof = false;          // a 0/EOF group ended the input
+  bool blank_mismatch = false;  // a code line blank only by Unicode white space
+  std::size_t end_pos = 0;   // where the cursor stopped
+  std::uint64_t groups = 0;
+};
+
+// The text grammar from `begin` (a code line, or any line for a whole-file
+// run) until the next code line would start at or past `stop`, the input ends
+// or 0/EOF is read. `limit` bounds the group count of a whole-file run.
+template <class Sink>
+RunEnd parse_run(std::string_view text, std::size_t begin, std::size_t stop, std::uint64_t first_line,
+                 std::uint64_t limit, Sink& sink) {
+  RunEnd end;
+  LineCursor lines(text, begin, first_line);
+  std::size_t start = 0, len = 0;
+  while (lines.pos() < stop && lines.next(start, len)) {
+    const std::string_view raw_code = text.substr(start, len);
+    const std::string_view code_text = trim(raw_code);
+    if (code_text.empty()) {
+      if (!ascii_trim(raw_code).empty()) end.blank_mismatch = true;
+      continue;
+    }
+    std::int32_t code = 0;
+    if (!parse_code(code_text, code)) {
+      end.error = DxfError{DxfError::BadCode{first_chars(code_text, 40), lines.line()}};
+      break;
+    }
+    if (!lines.next(start, len)) {
+      end.error = DxfError{DxfError::UnexpectedEof{}};
+      break;
+    }
+    const std::string_view line = text.substr(start, len);
+    const ValueType t = value_type(code);
+    switch (t) {
+      case ValueType::Text:
+        if (has_escapes(line)) sink.push_text(code, decode_escapes(line));
+        else sink.push_source_text(code, start, len);
+        end.eof = code == 0 && is_eof_text(line);
+        break;
+      case ValueType::Real: {
+        double d = 0;
+        if (!parse_real_text(trim(line), d) || !std::isfinite(d)) d = 0.0;
+        sink.push_real(code, d);
+        break;
+      }
+      case ValueType::Int16:
+      case ValueType::Int32:
+      case ValueType::Int64: {
+        const std::string_view tl = trim(line);
+        std::int64_t v = 0;
+        if (!parse_int_text(tl, v)) {
+          double d = 0;
+          v = (parse_real_text(tl, d) && std::isfinite(d)) ? clamp_int(t, real_to_int(d)) : 0;
+        }
+        sink.push_int(code, v);
+        break;
+      }
+      case ValueType::Bool: {
+        std::int64_t v = 0;
+        sink.push_bool(code, parse_int_text(trim(line), v) && v != 0);
+        break;
+      }
+      case ValueType::Binary: {
+        const std::string_view tl = trim(line);
+        const bool clean = tl.size() % 2 == 0 && std::all_of(tl.begin(), tl.end(), is_hex);
+        if (clean) {
+          sink.push_source_text(code, static_cast<std::size_t>(tl.data() - text.data()), tl.size());
+        } else {
+          std::string hex;
+          for (char c : tl)
+            if (is_hex(c)) hex.push_back(c);
+          if (hex.size() % 2) hex.push_back('0');
+          sink.push_text(code, hex);
+        }
+        break;
+      }
+    }
+    ++end.groups;
+    if (end.groups > limit) {
+      end.error = DxfError{DxfError::TooLarge{end.groups, limit}};
+      break;
+    }
+    if (end.eof) break;
+  }
+  end.end_pos = lines.pos();
+  return end;
+}
+
+// The runs between checkpoints parsed at once, each into its own run of the
+// sized list. Answers false when the grammar and the pre-count disagree on
+// where pairs start (a code line blank only by Unicode white space, or a
+// 0/EOF the pre-count did not see): the caller then parses the whole text in
+// one run.
+bool parse_runs(GroupList& list, const std::vector<Checkpoint>& cps, std::uint64_t total, std::uint64_t limit,
+                std::optional<DxfError>& error) {
+  const std::string_view text = list.source();
+  const std::size_t runs = cps.size();
+  list.resize(static_cast<std::size_t>(total));
+  std::vector<GroupList::Writer> writers;
+  writers.reserve(runs);
+  for (std::size_t r = 0; r < runs; ++r)
+    writers.push_back(list.writer(cps[r].pair, r + 1 < runs ? cps[r + 1].pair : total));
+  std::vector<RunEnd> ends(runs);
+  tbb::parallel_for(std::size_t{0}, runs, [&](std::size_t r) {
+    const std::size_t stop = r + 1 < runs ? cps[r + 1].offset : text.size();
+    ends[r] = parse_run(text, cps[r].offset, stop, cps[r].line, limit, writers[r]);
+  });
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const RunEnd& e = ends[r];
+    const bool last = r + 1 == runs;
+    if (e.blank_mismatch || writers[r].overflowed()) return false;
+    if (e.error) {
+      error = e.error;
+      return true;
+    }
+    kept = cps[r].pair + writers[r].size();
+    if (e.eof) break;
+    // A run that ends anywhere but at the next checkpoint read its pairs
+    // differently from the pre-count.
+    if (!last && (e.end_pos != cps[r + 1].offset || kept != cps[r + 1].pair)) return false;
+    if (last && kept != total) return false;
+  }
+  list.resize(kept);
+  list.adopt(writers);
+  return true;
+}
+
 ParseResult parse_text(std::string_view bytes, std::uint64_t limit) {
-  const std::uint64_t counted = precount(bytes);
+  std::vector<Checkpoint> checkpoints;
+  const std::uint64_t counted = precount(bytes, &checkpoints);
   if (counted > limit) return std::unexpected(DxfError{DxfError::TooLarge{counted, limit}});
 
   auto list = std::make_shared<GroupList>();
   try {
     std::string text = codepage::decode_ascii(bytes);
+    const bool same_bytes = text.size() == bytes.size();  // valid UTF-8 is taken as it is
     list->set_source(std::move(text));
+    std::string_view decoded = list->source();
+    if (same_bytes && checkpoints.size() > 1 && decoded.substr(0, 3) != "\xEF\xBB\xBF") {
+      std::optional<DxfError> error;
+      if (parse_runs(*list, checkpoints, counted, limit, error)) {
+        if (error) return std::unexpected(*error);
+        if (list->empty()) return std::unexpected(DxfError{DxfError::NotDxf{}});
+        list->shrink_side();
+        return std::shared_ptr<const GroupList>(std::move(list));
+      }
+      list->resize(0);
+    }
     list->reserve(static_cast<std::size_t>(counted));
+    const std::size_t base = decoded.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // U+FEFF
+    const RunEnd end = parse_run(decoded, base, decoded.size(), 0, limit, *list);
+    if (end.error) return std::unexpected(*end.error);
   } catch (const std::bad_alloc&) {
     return std::unexpected(DxfError{DxfError::OutOfMemory{counted}});
   } catch (const std::length_error&) {
     return std::unexpected(DxfError{DxfError::OutOfMemory{counted}});
   }
-  std::string_view text = list->source();
-  std::size_t base = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") base = 3;  // U+FEFF
-  LineCursor lines(text.substr(base));
-  std::uint64_t groups = 0;
-  std::size_t start = 0, len = 0;
-  try {
-    while (lines.next(start, len)) {
-      const std::string_view code_text = trim(text.substr(base + start, len));
-      if (code_text.empty()) continue;
-      std::int32_t code = 0;
-      if (!parse_code(code_text, code))
-        return std::unexpected(DxfError{DxfError::BadCode{first_chars(code_text, 40), lines.line()}});
-      if (!lines.next(start, len)) return std::unexpected(DxfError{DxfError::UnexpectedEof{}});
-      const std::size_t off = base + start;
-      const std::string_view line = text.substr(off, len);
-      const ValueType t = value_type(code);
-      bool eof = false;
-      switch (t) {
-        case ValueType::Text:
-          if (has_escapes(line)) list->push_text(code, decode_escapes(line));
-          else list->push_source_text(code, off, len);
-          eof = code == 0 && is_eof_text(line);
-          break;
-        case ValueType::Real: {
-          double d = 0;
-          if (!parse_real_text(trim(line), d) || !std::isfinite(d)) d = 0.0;
-          list->push_real(code, d);
-          break;
-        }
-        case ValueType::Int16:
-        case ValueType::Int32:
-        case ValueType::Int64: {
-          const std::string_view tl = trim(line);
-          std::int64_t v = 0;
-          if (!parse_int_text(tl, v)) {
-            double d = 0;
-            v = (parse_real_text(tl, d) && std::isfinite(d)) ? clamp_int(t, real_to_int(d)) : 0;
-          }
-          list->push_int(code, v);
-          break;
-        }
-        case ValueType::Bool: {
-          std::int64_t v = 0;
-          list->push_bool(code, parse_int_text(trim(line), v) && v != 0);
-          break;
-        }
-        case ValueType::Binary: {
-          const std::string_view tl = trim(line);
-          const bool clean = tl.size() % 2 == 0 && std::all_of(tl.begin(), tl.end(), is_hex);
-          if (clean) {
-            list->push_source_text(code, static_cast<std::size_t>(tl.data() - text.data()), tl.size());
-          } else {
-            std::string hex;
-            for (char c : tl)
-              if (is_hex(c)) hex.push_back(c);
-            if (hex.size() % 2) hex.push_back('0');
-            list->push_text(code, hex);
-          }
-          break;
-        }
-      }
-      ++groups;
-      if (groups > limit) return std::unexpected(DxfError{DxfError::TooLarge{groups, limit}});
-      if (eof) break;
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(DxfError{DxfError::OutOfMemory{counted}});
-  }
-  if (groups == 0) return std::unexpected(DxfError{DxfError::NotDxf{}});
+  if (list->empty()) return std::unexpected(DxfError{DxfError::NotDxf{}});
   list->shrink_side();
   return std::shared_ptr<const GroupList>(std::move(list));
 }
@@ -408,26 +574,45 @@ ParseResult parse(std::span<const std::uint8_t> bytes, std::uint64_t limit) {
 }
 
 std::vector<Section> split_sections(const std::shared_ptr<const GroupList>& groups) {
-  std::vector<Section> out;
   const GroupList& g = *groups;
   const std::size_t n = g.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (g.code(i) != 0 || trim_end(g.text(i)) != "SECTION") {
-      ++i;
+  // Only code-0 groups reading SECTION or ENDSEC can open or close a section;
+  // find them at once, then walk just those.
+  constexpr std::size_t kPiece = 1u << 16;
+  const std::size_t pieces = (n + kPiece - 1) / kPiece;
+  std::vector<std::vector<std::size_t>> found(pieces);
+  tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
+    for (std::size_t i = p * kPiece, end = std::min(n, (p + 1) * kPiece); i < end; ++i) {
+      if (g.code(i) != 0) continue;
+      const std::string_view t = trim_end(g.text(i));
+      if (t == "SECTION" || t == "ENDSEC") found[p].push_back(i);
+    }
+  });
+  std::vector<std::size_t> marks;
+  for (auto& f : found) marks.insert(marks.end(), f.begin(), f.end());
+  auto is_section = [&](std::size_t i) { return trim_end(g.text(i)) == "SECTION"; };
+
+  std::vector<Section> out;
+  std::size_t m = 0;
+  while (m < marks.size()) {
+    if (!is_section(marks[m])) {
+      ++m;
       continue;
     }
-    ++i;
+    std::size_t i = marks[m] + 1;
     Section s;
+    s.owner = groups;
     if (i < n && g.code(i) == 2) {
       s.name = std::string(trim_end(g.text(i)));
       ++i;
     }
     const std::size_t begin = i;
-    while (i < n && !(g.code(i) == 0 && trim_end(g.text(i)) == "ENDSEC")) ++i;
-    s.groups = GroupSpan(groups, begin, i);
+    std::size_t end = n;
+    while (m < marks.size() && (marks[m] < begin || is_section(marks[m]))) ++m;
+    if (m < marks.size()) end = marks[m];
+    s.groups = GroupSpan(groups.get(), begin, end);
     out.push_back(std::move(s));
-    if (i < n) ++i;  // past ENDSEC
+    if (m < marks.size()) ++m;  // past ENDSEC
   }
   return out;
 }

@@ -40,6 +40,7 @@ struct DxfError {
 struct Section {
   std::string name;
   GroupSpan groups;
+  std::shared_ptr<const GroupList> owner;  // keeps the groups alive
 };
 
 // The most groups one read accepts (PLANDRIX_MAX_DXF_TAGS, read at each call).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dxf/codepage.hpp"
@@ -199,6 +200,53 @@ TEST(SplitSections, NamesBoundsAndNesting) {
   const auto records = split_records(sections[2].groups);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].record_type, "LINE");
+}
+
+}  // namespace
+}  // namespace plandrix::dxf
+
+namespace plandrix::dxf {
+namespace {
+
+// Large files are parsed in runs at once; the result must be the one a single
+// pass gives, also where the runs cannot be trusted and the reader falls back.
+TEST(TagReader, LargeFilesReadTheSameInRuns) {
+  std::string file;
+  std::vector<Group> want;
+  for (int i = 0; i < 150000; ++i) {
+    const Group groups[] = {{0, Value::text("LINE")},           {5, Value::text("A" + std::to_string(i))},
+                            {10, Value::real(i * 0.5)},         {70, Value::integer(i % 300)},
+                            {1, Value::text(i % 1000 == 0 ? "\\U+0041b" : "t")}, {310, Value::binary(i % 777 ? "AB" : "a")}};
+    for (const auto& g : groups) {
+      file += std::to_string(g.code) + "\n" + g.value.to_text() + "\n";
+      Group expected = g;
+      if (g.code == 1 && i % 1000 == 0) expected.value = Value::text("Ab");
+      if (g.code == 310 && !(i % 777)) expected.value = Value::binary("a0");
+      want.push_back(expected);
+    }
+  }
+  const std::string tail = "0\nEOF\n";
+  want.push_back({0, Value::text("EOF")});
+  for (const bool unicode_blank : {false, true}) {
+    std::string f = file;
+    // A code line of a no-break space is blank to the grammar only.
+    if (unicode_blank) {
+      const auto at = f.find("\n0\nLINE\n", f.size() / 2);
+      f.insert(at + 1, "\xC2\xA0\n");
+    }
+    f += tail + "0\nLINE\n";  // after EOF: ignored
+    const auto r = parse_text(f);
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ((*r)->size(), want.size());
+    for (std::size_t i = 0; i < want.size(); i += 997) EXPECT_EQ((*r)->group(i), want[i]) << i;
+    EXPECT_EQ((*r)->group(want.size() - 2), want[want.size() - 2]);
+  }
+  // An error deep in a large file names its line.
+  std::string bad = file;
+  const auto at = bad.find("\n0\nLINE\n", bad.size() * 3 / 4);
+  const auto line = static_cast<std::uint64_t>(std::count(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(at) + 1, '\n')) + 1;
+  bad.replace(at + 1, 1, "x");
+  EXPECT_EQ(error_of(bad), "line " + std::to_string(line) + ": bad group code `x`");
 }
 
 }  // namespace

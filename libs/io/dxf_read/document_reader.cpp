@@ -1,6 +1,11 @@
 #include "io/dxf_read/document_reader.hpp"
 
+#include <algorithm>
 #include <limits>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "doc/tables.hpp"
 #include "dxf/tag_reader.hpp"
@@ -42,37 +47,66 @@ bool has_own_handle_seed(const std::vector<dxf::Section>& sections) {
   return false;
 }
 
-void raise_seed_past(doc::Document& document, std::uint64_t v) {
-  if (v >= document.handle_seed)
-    document.handle_seed = v == std::numeric_limits<std::uint64_t>::max() ? v : v + 1;
-}
-
 // The header's $HANDSEED value is a code-5 group too, but it names the next
 // free handle rather than one in use, so the HEADER section is not scanned.
 void scan_handles(const std::vector<dxf::Section>& sections, doc::Document& document) {
   for (const auto& s : sections) {
     if (s.name == "HEADER") continue;
-    for (std::size_t i = 0; i < s.groups.size(); ++i) {
-      const std::int32_t code = s.groups.code(i);
-      if (code != 5 && code != 105) continue;
-      const auto v = doc::Handle::parse_hex(dxf::trim(s.groups.text(i)));
-      if (v) raise_seed_past(document, *v);
-    }
+    const std::uint64_t most = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, s.groups.size(), 1u << 16), std::uint64_t{0},
+        [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t acc) {
+          for (std::size_t i = r.begin(); i < r.end(); ++i) {
+            const std::int32_t code = s.groups.code(i);
+            if (code != 5 && code != 105) continue;
+            // A handle raises the seed past itself; remember one more than the largest.
+            if (const auto v = doc::Handle::parse_hex(dxf::trim(s.groups.text(i))))
+              acc = std::max(acc, *v == std::numeric_limits<std::uint64_t>::max() ? *v : *v + 1);
+          }
+          return acc;
+        },
+        [](std::uint64_t a, std::uint64_t b) { return std::max(a, b); });
+    if (most > document.handle_seed) document.handle_seed = most;
   }
 }
 
 }  // namespace
 
 std::uint64_t count_stray_records(const dxf::GroupList& groups) {
-  std::uint64_t count = 0;
-  bool inside = false;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups.code(i) != 0) continue;
-    const std::string_view t = groups.text(i);
-    if (t == "SECTION") inside = true;
-    else if (t == "ENDSEC") inside = false;
-    else if (t != "EOF" && !inside && count != std::numeric_limits<std::uint64_t>::max()) ++count;
-  }
+  // Only exact SECTION and ENDSEC records move in and out of sections: find
+  // them at once, then count the records outside in each piece at once.
+  constexpr std::size_t kPiece = 1u << 16;
+  const std::size_t n = groups.size();
+  const std::size_t pieces = (n + kPiece - 1) / kPiece;
+  std::vector<int> last_mark(pieces, 0);  // 0 none, 1 SECTION, 2 ENDSEC: the piece's last
+  tbb::parallel_for(std::size_t{0}, pieces, [&](std::size_t p) {
+    for (std::size_t i = p * kPiece, end = std::min(n, (p + 1) * kPiece); i < end; ++i) {
+      if (groups.code(i) != 0) continue;
+      const std::string_view t = groups.text(i);
+      if (t == "SECTION") last_mark[p] = 1;
+      else if (t == "ENDSEC") last_mark[p] = 2;
+    }
+  });
+  std::vector<char> inside_at_start(pieces, 0);
+  for (std::size_t p = 1; p < pieces; ++p)
+    inside_at_start[p] = last_mark[p - 1] == 0 ? inside_at_start[p - 1] : last_mark[p - 1] == 1;
+  const std::uint64_t count = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, pieces, 1), std::uint64_t{0},
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint64_t acc) {
+        for (std::size_t p = r.begin(); p < r.end(); ++p) {
+          bool inside = inside_at_start[p] != 0;
+          for (std::size_t i = p * kPiece, end = std::min(n, (p + 1) * kPiece); i < end; ++i) {
+            if (groups.code(i) != 0) continue;
+            const std::string_view t = groups.text(i);
+            if (t == "SECTION") inside = true;
+            else if (t == "ENDSEC") inside = false;
+            else if (t != "EOF" && !inside) ++acc;
+          }
+        }
+        return acc;
+      },
+      [](std::uint64_t a, std::uint64_t b) {
+        return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+      });
   return count;
 }
 
