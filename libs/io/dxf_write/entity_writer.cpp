@@ -3,6 +3,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "doc/curves.hpp"
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/objects_plans.hpp"
 
@@ -172,6 +173,40 @@ std::string mline_style_handle(const WritePlan& plan, std::string_view name) {
     for (const auto& [style, handle] : plan.mline_styles)
         if (GroupWriter::upper(style.name) == "STANDARD") return handle;
     return "0";
+}
+
+std::uint64_t sub_record_handles(const doc::Entity& entity, const WritePlan& plan) {
+    auto insert_handles = [](const doc::Insert& ins) -> std::uint64_t {
+        return ins.attribs.empty() ? 0 : ins.attribs.size() + 1;
+    };
+    return std::visit(
+        [&](const auto& k) -> std::uint64_t {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, doc::Polyline3d>) {
+                return k.points.size() + 1;
+            } else if constexpr (std::is_same_v<K, doc::PolyfaceMesh>) {
+                std::uint64_t valid = 0;
+                for (const auto& f : k.faces)
+                    if (doc::face3d(k, f)) ++valid;
+                if (k.vertices.size() > 32767 || valid > 32767) return valid == 0 ? 0 : valid - 1;
+                return k.vertices.size() + valid + 1;
+            } else if constexpr (std::is_same_v<K, doc::Insert>) {
+                return insert_handles(k);
+            } else if constexpr (std::is_same_v<K, doc::Region>) {
+                return k.loops.empty() ? 0 : k.loops.size() - 1;
+            } else if constexpr (std::is_same_v<K, doc::Viewport>) {
+                return plan.first_viewports.contains(entity.handle.value) ? 1 : 0;
+            } else if constexpr (std::is_same_v<K, doc::MLeader>) {
+                if (release_index(plan) > 1) return 0;
+                std::uint64_t n = std::min<std::uint64_t>(k.leaders.size(), 64);
+                if (k.text) n += 1;
+                if (k.block) n += 1 + insert_handles(*k.block);
+                return n;
+            } else {
+                return 0;
+            }
+        },
+        static_cast<const doc::EntityKindVariant&>(entity.kind));
 }
 
 void write_entity(GroupWriter& w, const doc::Document& document, const doc::Entity& entity,

@@ -42,6 +42,12 @@ inline double sanitised(double v) { return std::isfinite(v) ? v : 0.0; }
 void write_entity(GroupWriter& w, const doc::Document& document, const doc::Entity& entity,
                   std::string_view owner, bool paper_space, const WritePlan& plan);
 
+// How many handles `write_entity` takes from the counter for this entity
+// (VERTEX, SEQEND, ATTRIB, further region loops, derived records, the overall
+// viewport), so that entities can be formatted in chunks whose counters start
+// where the records before them leave off.
+std::uint64_t sub_record_handles(const doc::Entity& entity, const WritePlan& plan);
+
 // The common groups from 5 to the kind's first subclass marker (empty marker:
 // none). The caller has written group 0.
 void write_owner_groups(GroupWriter& w, const doc::Entity& entity, std::string_view owner,

@@ -386,3 +386,39 @@ TEST(EntityRecords, AnglesInDegreesReadBackToTheSameRadians) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(EntityRecords, SubRecordHandleCountMatchesWhatIsTaken) {
+    doc::Document d;
+    doc::PolyfaceMesh mesh{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{1, 2, 3, 0}, {0, 1, 2, 0}}};
+    doc::PolyfaceMesh big = mesh;
+    big.vertices.resize(40000);
+    big.faces = {{1, 2, 3, 0}, {1, 2, 3, 0}, {2, 3, 4, 0}};
+    doc::Insert ins;
+    ins.attribs.resize(3);
+    doc::Region region;
+    region.loops.resize(4);
+    doc::MLeader ml;
+    ml.leaders.resize(70);
+    ml.text = doc::MText{};
+    ml.block = ins;
+    const std::vector<doc::EntityKind> kinds = {doc::Line{}, doc::Polyline3d{{{0, 0, 0}, {1, 1, 1}}, false}, mesh, big,
+                                                ins, region, doc::Viewport{}, ml};
+    for (dxf::DxfVersion v : {dxf::DxfVersion::AC1018, dxf::DxfVersion::AC1032}) {
+        WritePlan plan;
+        plan.version = v;
+        plan.first_viewports[0x2A] = 0;
+        for (const auto& k : kinds) {
+            GroupWriter w;
+            w.handle_counter = 0x1000;
+            const doc::Entity e{doc::Handle{0x2A}, doc::Common{}, k};
+            write_entity(w, d, e, "1F", false, plan);
+            EXPECT_EQ(w.handle_counter - 0x1000, sub_record_handles(e, plan)) << k.json_type();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write
