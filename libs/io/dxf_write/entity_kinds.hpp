@@ -34,6 +34,13 @@ void write_sub_record_head(GroupWriter& w, std::string_view type, const doc::Ent
 // The SEQEND record closing the VERTEX or ATTRIB records of `parent`.
 void write_seqend(GroupWriter& w, const doc::Entity& parent);
 
+// Calls `f` with the kind record of the entity (the one place the entity
+// writers visit the kind variant).
+template <class F>
+decltype(auto) visit_kind(F&& f, const doc::EntityKind& kind) {
+    return std::visit(std::forward<F>(f), static_cast<const doc::EntityKindVariant&>(kind));
+}
+
 // Release position: 0 AC1015, 1 AC1018, 2 AC1021, 3 AC1024, 4 AC1027, 5 AC1032.
 int release_index(const WritePlan& plan);
 

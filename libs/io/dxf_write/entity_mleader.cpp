@@ -171,7 +171,7 @@ std::vector<dxf::Group> mleader_groups(const doc::Document& document, const doc:
         if (def) {
             std::vector<std::pair<std::uint64_t, std::string>> defs;
             for (const doc::Entity& e : def->entities.iter())
-                if (const auto* ad = std::get_if<doc::AttDef>(&e.kind)) defs.emplace_back(e.handle.value, ad->tag);
+                if (const auto* ad = kind_of<doc::AttDef>(e.kind)) defs.emplace_back(e.handle.value, ad->tag);
             std::int64_t k = 0;
             if (!defs.empty()) {
                 for (const doc::Attrib& a : block->attribs) {
@@ -202,7 +202,7 @@ std::vector<dxf::Group> mleader_groups(const doc::Document& document, const doc:
 
 void write_mleader_legacy(GroupWriter& w, const doc::Document& document, const doc::Entity& entity,
                           std::string_view owner, bool paper_space, const WritePlan& plan) {
-    const doc::MLeader& m = *std::get_if<doc::MLeader>(&entity.kind);
+    const doc::MLeader& m = *kind_of<doc::MLeader>(entity.kind);
     std::string style = "Standard";
     if (const doc::HeaderValue* v = document.header.get("DIMSTYLE"))
         if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) style = t->value;

@@ -313,7 +313,7 @@ std::pair<doc::Common, doc::Common> attribute_properties(const doc::Document& do
     if (auto block = document.find_block(insert.block)) {
         const std::string tag = GroupWriter::upper(attribute.tag);
         for (const doc::Entity& e : block->entities.iter()) {
-            const auto* def = std::get_if<doc::AttDef>(&e.kind);
+            const auto* def = kind_of<doc::AttDef>(e.kind);
             if (def != nullptr && GroupWriter::upper(def->tag) == tag) {
                 definition = e.common;
                 break;

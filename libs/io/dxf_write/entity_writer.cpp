@@ -179,7 +179,7 @@ std::uint64_t sub_record_handles(const doc::Entity& entity, const WritePlan& pla
     auto insert_handles = [](const doc::Insert& ins) -> std::uint64_t {
         return ins.attribs.empty() ? 0 : ins.attribs.size() + 1;
     };
-    return std::visit(
+    return visit_kind(
         [&](const auto& k) -> std::uint64_t {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, doc::Polyline3d>) {
@@ -206,14 +206,13 @@ std::uint64_t sub_record_handles(const doc::Entity& entity, const WritePlan& pla
                 return 0;
             }
         },
-        static_cast<const doc::EntityKindVariant&>(entity.kind));
+        entity.kind);
 }
 
 void write_entity(GroupWriter& w, const doc::Document& document, const doc::Entity& entity,
                   std::string_view owner, bool paper_space, const WritePlan& plan) {
     const RecordTarget t{w, document, entity, owner, paper_space, plan};
-    std::visit([&](const auto& kind) { write_kind(t, kind); },
-               static_cast<const doc::EntityKindVariant&>(entity.kind));
+    visit_kind([&](const auto& kind) { write_kind(t, kind); }, entity.kind);
 }
 
 }  // namespace plandrix::io::dxf_write

@@ -178,7 +178,7 @@ doc::dxf_raw::RawRecord dictionary_record(std::uint64_t handle, std::uint64_t ow
 
 void collect_reference_clip(const doc::Document& document, std::vector<ReferenceClip>& list,
                             const doc::Entity& entity) {
-    const auto* ins = std::get_if<doc::Insert>(&entity.kind);
+    const auto* ins = io::dxf_write::kind_of<doc::Insert>(entity.kind);
     if (ins == nullptr || !ins->clip || ins->clip->polygon().size() < 3) return;
     const auto block = document.find_block(ins->block);
     if (!block) return;
