@@ -12,6 +12,7 @@
 
 #include "doc/document.hpp"
 #include "dxf/group_list.hpp"
+#include "io/dxf_read/arrowheads.hpp"
 #include "io/dxf_read/context.hpp"
 #include "io/dxf_read/entity_item.hpp"
 #include "io/dxf_read/spaces.hpp"
@@ -40,10 +41,5 @@ void build_blocks(doc::Document& document, std::vector<BlockRecord> records, Rea
 // Checks that the block's entities form the array the parameters describe and
 // completes the parameters from them.
 bool bind_array_block(doc::ArrayParams& params, const std::vector<const doc::Entity*>& entities);
-
-// (display name, kind 0 to 19) of an arrowhead block name.
-std::optional<std::pair<std::string, std::uint8_t>> arrowhead_name(std::string_view name);
-std::vector<doc::Entity> standard_arrowhead_entities(std::uint8_t kind);
-bool is_standard_arrowhead(std::string_view name, const std::vector<const doc::Entity*>& entities);
 
 }  // namespace plandrix::io::dxf_read

@@ -309,8 +309,10 @@ TEST(BuildBlocks, OldReleasesHaveOneSheet) {
     EXPECT_EQ(d.model.len(), 1u);
     EXPECT_EQ(d.layouts[0].entities.len(), 1u);
     EXPECT_FALSE(d.blocks.contains("$Model_Space"));
-    ASSERT_TRUE(d.blocks.contains("*Paper_Space0"));  // kept, not merged into the one sheet
-    EXPECT_EQ(d.blocks.at("*Paper_Space0")->entities.len(), 1u);
+    // Kept, not merged into the one sheet, under a name no sheet uses.
+    EXPECT_FALSE(d.blocks.contains("*Paper_Space0"));
+    ASSERT_TRUE(d.blocks.contains("*U1"));
+    EXPECT_EQ(d.blocks.at("*U1")->entities.len(), 1u);
 }
 
 TEST(ArrayBinding, ChecksItemsAgainstTheParameters) {

@@ -13,6 +13,8 @@
 #include "io/dxf_read/entity_ocs.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "io/dxf_write/entity_lookups.hpp"
+#include "io/dxf_write/entity_writer.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -452,6 +454,14 @@ doc::Viewport read_viewport(Groups g) {
         if (frozen[i].code == 1000) v.frozen_layers.push_back(text_of(frozen[i]));
     v.layer_colors = read_vpcolors_xdata(g);
     return v;
+}
+
+std::optional<EntityParts> entity_from_groups(std::string_view type, const std::vector<dxf::Group>& groups) {
+    std::vector<dxf::Group> copy = groups;
+    dxf_write::convert_escaped_values(ascii_upper(type), copy,
+                                      [](std::string_view text) { return dxf_write::escape_text(text); });
+    std::uint64_t budget = 4'000'000;
+    return read_entity(ascii_upper(type), copy, budget);
 }
 
 std::optional<EntityParts> read_entity(std::string_view type, Groups g, std::uint64_t& table_cell_budget) {

@@ -29,6 +29,11 @@ struct EntityParts {
 // `table_cell_budget`.
 std::optional<EntityParts> read_entity(std::string_view type, Groups groups, std::uint64_t& table_cell_budget);
 
+// The engine's conversion of an entity made in memory as a type name and
+// groups: the texts that the readers decode are encoded first, so that they
+// come back as they were handed in; the type name is upper-cased.
+std::optional<EntityParts> entity_from_groups(std::string_view type, const std::vector<dxf::Group>& groups);
+
 doc::Common read_common(Groups groups);
 // The plot style name of the record's AcDbEntity part: the name mapped to its
 // 390 handle, else "ByBlock" when 380 is 1.

@@ -59,6 +59,16 @@ TEST(ReadEntity, DispatchesByExactTypeName) {
     EXPECT_EQ(u.tags[1], (doc::RawTag{40, "1.5"}));
 }
 
+TEST(ReadEntity, EntitiesFromGroupsKeepTheirTexts) {
+    const std::optional<EntityParts> line = entity_from_groups("line", groups({{10, "1"}}));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(kind_if<doc::Line>(line->kind)->a.x, 1.0);
+    const std::optional<EntityParts> text = entity_from_groups("TEXT", groups({{1, "a\tb^I^J"}}));
+    EXPECT_EQ(kind_if<doc::Text>(text->kind)->value, "a\tb^I^J");
+    const std::optional<EntityParts> mtext = entity_from_groups("MTEXT", groups({{1, "x^Iy"}}));
+    EXPECT_EQ(kind_if<doc::MText>(mtext->kind)->contents, "x\ty");
+}
+
 TEST(ReadEntity, ReadsValuesLeniently) {
     const auto x_of = [](dxf::Value v) {
         const std::vector<dxf::Group> gs{dxf::Group(10, std::move(v))};
