@@ -18,10 +18,8 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/objects_index.hpp"
 #define PLANDRIX_HAVE_OBJECTS_INDEX 1
-#if __has_include("io/dxf_read/objects_reader.hpp")
 #include "io/dxf_read/objects_reader.hpp"
 #define PLANDRIX_HAVE_OBJECTS_READER 1
-#endif
 #if __has_include("io/dxf_read/blocks.hpp") && __has_include("io/dxf_read/spaces.hpp")
 #include "io/dxf_read/blocks.hpp"
 #include "io/dxf_read/spaces.hpp"
