@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dxf/writer.hpp"
+#include "io/dxf_write/document_writer.hpp"
 #include "io/dxf_write/entity_test_util.hpp"
 #include "io/open.hpp"
 #include "io/save.hpp"
@@ -132,6 +134,42 @@ TEST(DxfRoundTrip, CodePageDrawingKeepsTextsOutsideItsCodePage) {
                                                    << dxf::version_name(release);
             EXPECT_EQ(again->layer(name)->name, name);
         }
+    }
+}
+
+}  // namespace
+}  // namespace plandrix::io
+
+namespace plandrix::io {
+namespace {
+
+// The parallel byte writer gives exactly the bytes of the group list written
+// in one piece, also where entity records take handles of their own.
+TEST(DxfSave, ParallelBytesEqualTheGroupListWrittenInOnePiece) {
+    doc::Document d;
+    for (int i = 0; i < 9000; ++i) {
+        doc::Common c;
+        c.layer = "L" + std::to_string(i % 7);
+        if (i % 3 == 0) {
+            doc::Polyline3d p;
+            p.points = {{0.0, 0.0, 0.0}, {double(i), 1.0, 2.0}, {3.0, double(i), 0.5}};
+            ASSERT_TRUE(d.add_entity(doc::Space::model(), c, p));
+        } else {
+            ASSERT_TRUE(d.add_entity(doc::Space::model(), c, doc::Line{{0.0, 0.0, 0.0}, {double(i), 0.5, 0.0}}));
+        }
+    }
+    for (dxf::DxfVersion v : {dxf::DxfVersion::AC1015, dxf::DxfVersion::AC1032}) {
+        auto groups = dxf_write::write_document(d, v, v, v == dxf::DxfVersion::AC1015);
+        ASSERT_TRUE(groups);
+        auto text = dxf_bytes(d, {v, false});
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(*text == (v == dxf::DxfVersion::AC1015 ? dxf::write_text_codepage(*groups, "ANSI_1252")
+                                                           : dxf::write_text(*groups, true)));
+        auto binary = dxf_bytes(d, {v, true});
+        ASSERT_TRUE(binary);
+        EXPECT_TRUE(*binary == dxf::write_binary(*groups, v == dxf::DxfVersion::AC1015
+                                                              ? dxf::codepage::for_name("ANSI_1252")
+                                                              : dxf::codepage::WriterEncoding(dxf::codepage::Utf8{})));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "io/dxf_write/document_writer.hpp"
 #include "io/dxf_write/dwg_save.hpp"
 #include "io/dxf_write/header.hpp"
+#include "io/dxf_write/stream_writer.hpp"
 
 namespace plandrix::io {
 
@@ -53,18 +54,17 @@ dxf::DxfVersion save_version(const doc::Document& document, std::optional<dxf::D
 std::expected<std::string, IoError> dxf_bytes(const doc::Document& document,
                                               const DxfSaveOptions& options) {
     const dxf::DxfVersion version = save_version(document, options.version);
-    auto groups = dxf_write::write_document(document, version, version,
-                                            version == dxf::DxfVersion::AC1015);
-    if (!groups) return std::unexpected(IoError::message_of(groups.error()));
     const bool legacy = version < dxf::DxfVersion::AC1021;
-    const std::string codepage = dxf_write::drawing_codepage(document, version);
-    if (options.binary) {
-        const dxf::codepage::WriterEncoding enc =
-            legacy ? dxf::codepage::for_name(codepage) : dxf::codepage::WriterEncoding(dxf::codepage::Utf8{});
-        return dxf::write_binary(*groups, enc);
+    dxf_write::ByteForm form;
+    form.binary = options.binary;
+    if (legacy) {
+        form.encoding = dxf::codepage::for_name(dxf_write::drawing_codepage(document, version));
+        form.codepage_text = !options.binary;
     }
-    if (legacy) return dxf::write_text_codepage(*groups, codepage);
-    return dxf::write_text(*groups, true);
+    auto bytes = dxf_write::write_document_bytes(document, version, version,
+                                                 version == dxf::DxfVersion::AC1015, form);
+    if (!bytes) return std::unexpected(IoError::message_of(bytes.error()));
+    return std::move(*bytes);
 }
 
 std::expected<void, IoError> write_file_atomically(const std::filesystem::path& target,

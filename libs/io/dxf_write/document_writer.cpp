@@ -1,10 +1,14 @@
 #include "io/dxf_write/document_writer.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "doc/text.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/prepare.hpp"
@@ -75,8 +79,34 @@ bool valid_scale(const doc::AnnoScale& s) {
            s.drawing_units > 0.0 && std::isfinite(q) && q > 0.0;
 }
 
-bool iequal_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
+bool iequal_ascii(std::string_view a, std::string_view b) { return doc::text::iequals(a, b); }
+
+// The box of the entities of model space that count, as `Document::extents`
+// measures it, measured in parallel runs of the store's groups.
+geom::Extents model_extents(const doc::Document& d) {
+    const std::size_t groups = d.model.groups().size();
+    auto measured = [](const geom::Extents& b) { return b.min.x <= b.max.x && b.min.y <= b.max.y; };
+    auto unite = [&](geom::Extents a, const geom::Extents& b) {
+        if (!measured(b)) return a;
+        if (!measured(a)) return b;
+        a.min.x = std::fmin(a.min.x, b.min.x);
+        a.min.y = std::fmin(a.min.y, b.min.y);
+        a.max.x = std::fmax(a.max.x, b.max.x);
+        a.max.y = std::fmax(a.max.y, b.max.y);
+        return a;
+    };
+    return tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, groups, 16), geom::Extents::empty(),
+        [&](const tbb::blocked_range<std::size_t>& range, geom::Extents running) {
+            const auto list = d.model.groups();
+            doc::extents::BlockExtentsCache cache;
+            for (std::size_t g = range.begin(); g != range.end(); ++g)
+                for (const doc::Shared<doc::Entity>& e : list[g]->entities)
+                    if (d.counts_in_extents(*e))
+                        running = unite(running, doc::extents::reference_extents(d, *e, 0, true, cache));
+            return running;
+        },
+        unite);
 }
 
 // "Normal", then the distinct plot style names of the layers and entities.
@@ -145,19 +175,20 @@ void write_blocks(GroupWriter& w, SavePrep& prep) {
     w.text(0, "ENDSEC");
 }
 
-void write_entities_section(GroupWriter& w, const SavePrep& prep) {
-    const doc::Document& d = prep.document;
-    w.text(0, "SECTION");
-    w.text(2, "ENTITIES");
-    for (const doc::Entity& e : d.model.iter())
-        write_entity(w, d, e, prep.model_space_handle, false, prep.plan);
+}  // namespace
+
+std::vector<EntityRecord> entities_section_records(const SavePrep& prep) {
+    std::vector<EntityRecord> out;
+    out.reserve(prep.document.model.len());
+    for (const doc::Entity& e : prep.document.model.iter()) out.push_back({&e, &prep.model_space_handle, false});
     if (!prep.layout_blocks.empty()) {
         const LayoutBlockRecord& first = prep.layout_blocks.front();
-        for (const doc::Entity& e : first.layout->entities.iter())
-            write_entity(w, d, e, first.handle, true, prep.plan);
+        for (const doc::Entity& e : first.layout->entities.iter()) out.push_back({&e, &first.handle, true});
     }
-    w.text(0, "ENDSEC");
+    return out;
 }
+
+namespace {
 
 }  // namespace
 
@@ -178,35 +209,47 @@ std::vector<OwnEntry> own_entries(const doc::Document& document, std::uint64_t s
     return out;
 }
 
-void class_instance_counts(std::vector<dxf::Group>& groups, dxf::DxfVersion target) {
-    auto is_class = [&](std::size_t i) {
-        if (groups[i].code != 0) return false;
-        const std::string* t = groups[i].value.text_if();
-        return t != nullptr && *t == "CLASS";
-    };
+namespace {
+
+bool is_class(const dxf::Group& g) {
+    if (g.code != 0) return false;
+    const std::string* t = g.value.text_if();
+    return t != nullptr && *t == "CLASS";
+}
+
+}  // namespace
+
+void count_records(std::span<const dxf::Group> groups, RecordCounts& counts) {
+    for (const dxf::Group& g : groups)
+        if (g.code == 0 && !is_class(g)) ++counts[GroupWriter::upper(g.value.to_text())];
+}
+
+void apply_class_counts(std::vector<dxf::Group>& groups, const RecordCounts& counts,
+                        dxf::DxfVersion target) {
     if (target == dxf::DxfVersion::AC1015) {
         std::vector<dxf::Group> kept;
         kept.reserve(groups.size());
         bool inside = false;
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            if (groups[i].code == 0) inside = is_class(i);
-            if (inside && groups[i].code == 91) continue;
-            kept.push_back(std::move(groups[i]));
+        for (dxf::Group& g : groups) {
+            if (g.code == 0) inside = is_class(g);
+            if (inside && g.code == 91) continue;
+            kept.push_back(std::move(g));
         }
         groups = std::move(kept);
         return;
     }
-    std::unordered_map<std::string, std::int64_t> counts;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].code == 0 && !is_class(i)) ++counts[GroupWriter::upper(groups[i].value.to_text())];
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (!is_class(i)) continue;
+        if (!is_class(groups[i])) continue;
         std::size_t end = i + 1;
         while (end < groups.size() && groups[end].code != 0) ++end;
         std::string name;
+        bool named = false;
         std::optional<std::size_t> first90, first91;
         for (std::size_t j = i + 1; j < end; ++j) {
-            if (groups[j].code == 1 && name.empty()) name = GroupWriter::upper(groups[j].value.to_text());
+            if (groups[j].code == 1 && !named) {
+                name = GroupWriter::upper(groups[j].value.to_text());
+                named = true;
+            }
             if (groups[j].code == 90 && !first90) first90 = j;
             if (groups[j].code == 91 && !first91) first91 = j;
         }
@@ -221,6 +264,12 @@ void class_instance_counts(std::vector<dxf::Group>& groups, dxf::DxfVersion targ
         }
         i = end - 1;
     }
+}
+
+void class_instance_counts(std::vector<dxf::Group>& groups, dxf::DxfVersion target) {
+    RecordCounts counts;
+    count_records(groups, counts);
+    apply_class_counts(groups, counts, target);
 }
 
 void xref_block_flags(std::vector<dxf::Group>& groups, const doc::Document& document) {
@@ -256,9 +305,9 @@ void xref_block_flags(std::vector<dxf::Group>& groups, const doc::Document& docu
     }
 }
 
-std::expected<std::vector<dxf::Group>, std::string> write_document(
-    const doc::Document& document, dxf::DxfVersion header, dxf::DxfVersion target,
-    bool viewport_code_flag) {
+std::expected<WrittenFile, std::string> write_file(const doc::Document& document, dxf::DxfVersion header,
+                                                   dxf::DxfVersion target, bool viewport_code_flag,
+                                                   const EntitySink& entities) {
     SavePrep prep = prepare_save(document, target, viewport_code_flag);
     GroupWriter& w = prep.writer;
     const doc::Document& d = prep.document;
@@ -276,7 +325,7 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
     std::vector<std::string> layout_handles{w.take_handle()};
     for (std::size_t i = 0; i < prep.layout_order.size(); ++i) layout_handles.push_back(w.take_handle());
 
-    const geom::Extents extents = d.extents(doc::Space::model());
+    const geom::Extents extents = model_extents(d);
     w.text(0, "SECTION");
     w.text(2, "HEADER");
     w.text(9, "$ACADVER");
@@ -297,12 +346,18 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
 
     write_classes(w, prep);
 
-    const NameHandleMap linetypes = write_tables(w, prep.plan, d, d.extents(doc::Space::model()), header);
+    const NameHandleMap linetypes = write_tables(w, prep.plan, d, extents, header);
     write_block_record_table(w, prep, layout_handles);
     w.text(0, "ENDSEC");
 
     write_blocks(w, prep);
-    write_entities_section(w, prep);
+    w.text(0, "SECTION");
+    w.text(2, "ENTITIES");
+    WrittenFile file;
+    file.entities_at = w.groups.size();
+    file.entity_counts = entities(w, prep, entities_section_records(prep));
+    w.text(0, "ENDSEC");
+
     ObjectsPlan objects{.document = d, .context = prep.plan};
     objects.root_handle = prep.nod_handle;
     objects.group_dict_handle = prep.group_dict_handle;
@@ -325,10 +380,30 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
     w.text(0, "EOF");
 
     w.groups[seed_at] = dxf::Group(5, dxf::Value::text(GroupWriter::handle_text(w.handle_counter)));
-    class_instance_counts(w.groups, target);
+    RecordCounts counts = file.entity_counts;
+    count_records(w.groups, counts);
+    // The CLASS records all stand before the ENTITIES section, so removing
+    // or inserting groups there moves the entities' place by that much.
+    const std::size_t before = w.groups.size();
+    apply_class_counts(w.groups, counts, target);
+    file.entities_at = file.entities_at + w.groups.size() - before;
     xref_block_flags(w.groups, d);
     if (w.handles_exhausted) return std::unexpected(std::string(kHandlesExhausted));
-    return std::move(w.groups);
+    file.groups = std::move(w.groups);
+    return file;
+}
+
+std::expected<std::vector<dxf::Group>, std::string> write_document(
+    const doc::Document& document, dxf::DxfVersion header, dxf::DxfVersion target,
+    bool viewport_code_flag) {
+    auto file = write_file(document, header, target, viewport_code_flag,
+                           [](GroupWriter& w, const SavePrep& prep, const std::vector<EntityRecord>& records) {
+                               for (const EntityRecord& r : records)
+                                   write_entity(w, prep.document, *r.entity, *r.owner, r.paper_space, prep.plan);
+                               return RecordCounts{};
+                           });
+    if (!file) return std::unexpected(file.error());
+    return std::move(file->groups);
 }
 
 }  // namespace plandrix::io::dxf_write

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "dxf/version.hpp"
 #include "io/dxf_write/objects.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/dxf_write/prepare.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -32,7 +35,42 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
     const doc::Document& document, dxf::DxfVersion header, dxf::DxfVersion target,
     bool viewport_code_flag);
 
+// Record counts by upper-cased type, for the CLASS instance counts.
+using RecordCounts = std::unordered_map<std::string, std::int64_t>;
+
+// One record of the ENTITIES section: the entity, its owner's handle text
+// and the paper-space mark.
+struct EntityRecord {
+    const doc::Entity* entity;
+    const std::string* owner;
+    bool paper_space;
+};
+
+// Writes the ENTITIES records: either appends them to the writer's groups
+// or keeps them elsewhere (then answers their record counts and advances the
+// writer's handle counter past the handles they took).
+using EntitySink = std::function<RecordCounts(GroupWriter&, const SavePrep&, const std::vector<EntityRecord>&)>;
+
+struct WrittenFile {
+    std::vector<dxf::Group> groups;
+    // Where the ENTITIES records stand (or would stand) in `groups`.
+    std::size_t entities_at = 0;
+    // The counts of records the sink kept elsewhere.
+    RecordCounts entity_counts;
+};
+
+// The whole file with the ENTITIES records going through `entities`.
+std::expected<WrittenFile, std::string> write_file(const doc::Document& document, dxf::DxfVersion header,
+                                                   dxf::DxfVersion target, bool viewport_code_flag,
+                                                   const EntitySink& entities);
+
+// The records of the ENTITIES section: model space, then the first layout.
+std::vector<EntityRecord> entities_section_records(const SavePrep& prep);
+
 // The passes over a finished list, exposed for their tests.
+
+void count_records(std::span<const dxf::Group> groups, RecordCounts& counts);
+void apply_class_counts(std::vector<dxf::Group>& groups, const RecordCounts& counts, dxf::DxfVersion target);
 
 // Every CLASS record gets its instance count (AC1018 and later targets), or
 // loses its 91 groups (AC1015).
