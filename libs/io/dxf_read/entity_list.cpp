@@ -15,10 +15,7 @@
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/xdata.hpp"
 
-#if __has_include("io/dxf_read/dim_overrides.hpp")
 #include "io/dxf_read/dim_overrides.hpp"
-#define PLANDRIX_HAVE_DIM_OVERRIDES 1
-#endif
 
 namespace plandrix::io::dxf_read {
 
@@ -398,12 +395,10 @@ void complete_entity(std::string_view type, Groups groups, doc::Handle handle, d
         doc::Dimension* d = kind_if<doc::Dimension>(kind);
         if (d == nullptr) return;
         d->overrides.clear();
-#ifdef PLANDRIX_HAVE_DIM_OVERRIDES
         const Groups dstyle = xdata_after_marker(xdata_for_app(groups, "ACAD"), "DSTYLE");
         if (!dstyle.empty())
             d->overrides = read_dim_overrides(dstyle, context.text_style_names, context.block_names,
                                               context.linetype_names);
-#endif
         d->assoc = read_assoc_xdata(groups);
         if (const std::optional<doc::Vec3> arc = read_arclen_xdata(groups)) {
             d->kind.value = doc::DimKind::ArcLength{};

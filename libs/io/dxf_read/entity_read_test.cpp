@@ -3,10 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "geom/nurbs.hpp"
+#include "io/dxf_read/entity_list.hpp"
 #include "io/dxf_read/entity_test_groups.hpp"
 
 namespace plandrix::io::dxf_read {
@@ -483,6 +486,84 @@ TEST(Table, ReadsGridWithinTheBudget) {
     EXPECT_EQ(extra.row_styles, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(extra.cells[2][1].style, "S");
     EXPECT_FALSE(extra.data_link);
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_read
+
+namespace plandrix::io::dxf_read {
+namespace {
+
+// Damaged and hostile records: every reader must come back (with an entity,
+// or none where its Part allows) whatever codes, values and counts a record
+// holds.
+std::vector<dxf::Group> random_record(std::mt19937& rng) {
+    static const std::vector<std::int32_t> codes{
+        1,   2,   3,   5,   6,   7,   8,   10,  11,  12,  13,  14,  15,  16,  17,  20,  21,  22,  23,  24,  25,
+        26,  30,  31,  38,  39,  40,  41,  42,  43,  44,  45,  46,  48,  49,  50,  51,  52,  53,  62,  63,  66,
+        67,  69,  70,  71,  72,  73,  74,  75,  76,  78,  79,  90,  91,  92,  93,  94,  95,  96,  97,  100, 101,
+        102, 140, 141, 142, 170, 171, 172, 173, 174, 175, 176, 210, 220, 230, 280, 281, 290, 291, 296, 300,
+        301, 302, 303, 304, 305, 330, 331, 332, 340, 341, 342, 343, 344, 370, 380, 390, 420, 421, 440, 450,
+        460, 461, 463, 470, 1000, 1001, 1002, 1005, 1010, 1011, 1020, 1021, 1030, 1040, 1070, 1071};
+    static const std::vector<std::string> texts{
+        "",        "0",        "{",          "}",           "PLANDRIX",     "CONTEXT_DATA{", "LEADER{",
+        "LEADER_LINE{", "REGION", "LOOP",      "REGIONPART",  "AcDbEntity",   "AcDbTable",     "TABLE",
+        "TABLEX",  "{\"v\":1,\"rows\":[\"a\"],\"cells\":[[0,0,\"s\",null]]}", "ASSOC", "MARKS", "BREAK",
+        "VPCOLORS", "HATCH",   "GRADIENT",   "AcDbMLeader", "AcDbOsnapPointRef", "^", "1F", "zz"};
+    static const std::vector<double> numbers{0, 1, -1, 2, 3, 16, 64, 128, 1e9, -1e9, 1e300, 4294967296.0, 0.5, 360};
+    std::vector<dxf::Group> gs;
+    const std::size_t n = rng() % 80;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t code = codes[rng() % codes.size()];
+        switch (dxf::value_type(code)) {
+            case dxf::ValueType::Text:
+                gs.emplace_back(code, dxf::Value::text(texts[rng() % texts.size()]));
+                break;
+            case dxf::ValueType::Real:
+                gs.emplace_back(code, dxf::Value::real(numbers[rng() % numbers.size()]));
+                break;
+            case dxf::ValueType::Bool:
+                gs.emplace_back(code, dxf::Value::boolean(rng() % 2 == 0));
+                break;
+            default:
+                gs.emplace_back(code, dxf::Value::integer(static_cast<std::int64_t>(numbers[rng() % numbers.size()])));
+                break;
+        }
+    }
+    return gs;
+}
+
+TEST(DamagedRecords, EveryReaderComesBack) {
+    std::mt19937 rng(12345);
+    const std::vector<std::string> types{"LINE",  "POINT", "CIRCLE", "ARC",     "ELLIPSE",   "LWPOLYLINE", "SPLINE",
+                                         "HELIX", "RAY",   "XLINE",  "TEXT",    "MTEXT",     "ATTDEF",     "INSERT",
+                                         "DIMENSION", "MLINE", "LEADER", "MLEADER", "MULTILEADER", "HATCH", "SOLID",
+                                         "TRACE", "3DFACE", "VIEWPORT", "IMAGE", "WIPEOUT", "ACAD_TABLE", "TOLERANCE"};
+    for (const std::string& type : types) {
+        for (int i = 0; i < 200; ++i) {
+            const std::vector<dxf::Group> gs = random_record(rng);
+            std::uint64_t budget = 4'000'000;
+            std::optional<EntityParts> p = read_entity(type, gs, budget);
+            ReadContext ctx;
+            if (p) complete_entity(type, gs, doc::Handle{1}, p->kind, ctx);
+        }
+    }
+    // A whole list of mixed records, multi-record pieces included.
+    const std::vector<std::string> list_types{"POLYLINE", "VERTEX", "SEQEND", "INSERT", "ATTRIB", "LINE", "HATCH",
+                                              "VIEWPORT", "ACAD_TABLE", "DIMENSION"};
+    testing::RecordList list;
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<dxf::Group> gs = random_record(rng);
+        if (rng() % 3 == 0) gs.emplace_back(66, dxf::Value::integer(1));
+        list.add(list_types[rng() % list_types.size()], gs);
+    }
+    doc::Document d;
+    ReadContext ctx;
+    std::uint64_t dropped = 0;
+    std::uint64_t budget = 4'000'000;
+    const std::vector<EntityItem> items = read_entities(list.records(), d, ctx, dropped, budget);
+    std::set<std::uint64_t> handles;
+    for (const EntityItem& item : items) EXPECT_TRUE(handles.insert(item.entity.handle.value).second);
 }
 
 }  // namespace
