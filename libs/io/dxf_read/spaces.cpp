@@ -80,10 +80,6 @@ void number_viewports(doc::Document& document, const ReadContext& context, const
     }
 }
 
-void load_space(doc::Store& store, std::vector<doc::Entity> entities) {
-    for (doc::Entity& e : entities) store.insert(std::move(e));
-}
-
 void place_entities(doc::Document& document, std::vector<EntityItem> items, const ReadContext& context,
                     const LayoutSpaces& spaces) {
     LayerAdder layers(document);
@@ -114,18 +110,14 @@ void place_entities(doc::Document& document, std::vector<EntityItem> items, cons
         else by_owner[flag].emplace(*item.owner, space);
         return space;
     };
-    std::vector<std::vector<doc::Entity>> per_space(document.layouts.size() + 1);
-    per_space[0].reserve(items.size());
+    // Each entity goes straight into its store, so that the list and the
+    // stores are the only copies held at once.
     for (EntityItem& item : items) {
         layers.add(item.entity.common.layer);
         const std::size_t space = space_of(item);
-        if (space != kDropped) per_space[space].push_back(std::move(item.entity));
+        if (space == 0) document.model.insert(std::move(item.entity));
+        else if (space != kDropped) document.layouts[space - 1].entities.insert(std::move(item.entity));
     }
-    items.clear();
-    items.shrink_to_fit();
-    load_space(document.model, std::move(per_space[0]));
-    for (std::size_t i = 0; i < document.layouts.size(); ++i)
-        load_space(document.layouts[i].entities, std::move(per_space[i + 1]));
 }
 
 }  // namespace plandrix::io::dxf_read

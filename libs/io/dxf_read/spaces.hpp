@@ -37,10 +37,6 @@ void number_viewports(doc::Document& document, const ReadContext& context, const
 void place_entities(doc::Document& document, std::vector<EntityItem> items, const ReadContext& context,
                     const LayoutSpaces& spaces);
 
-// Fills a space with entities in their order (an entity whose handle the
-// store holds replaces that record where it stands).
-void load_space(doc::Store& store, std::vector<doc::Entity> entities);
-
 // The missing-layer step: layers named by entities that the drawing lacks
 // (ASCII case ignored) are appended, named as the first entity spells them.
 class LayerAdder {
