@@ -168,6 +168,26 @@ doc::Document drawing_of_every_kind() {
     aligned.marks.oblique = 1.2;
     aligned.overrides = {{"scale", 2.0}};
     add(aligned, plain);
+    doc::Image image;
+    image.insert = {1, 1, 0};
+    image.u = {0.01, 0, 0};
+    image.v = {0, 0.01, 0};
+    image.size = {640, 480};
+    image.path = "photo.png";
+    image.name = "photo";
+    image.display = 7;
+    image.pixel_size = {0.01, 0.01};
+    add(image, plain);
+    doc::Viewport vp;
+    vp.center = {5, 4, 0};
+    vp.width = 8;
+    vp.height = 6;
+    vp.view_center = {10, 10};
+    vp.view_height = 20;
+    vp.id = 2;
+    vp.frozen_layers = {"0"};
+    const auto vh = d.add_entity(doc::Space::paper(d.layouts.front().name), doc::Common{}, vp);
+    EXPECT_TRUE(vh.has_value());
     return d;
 }
 
@@ -183,7 +203,11 @@ TEST(DxfKindsRoundTrip, EveryKindComesBackAsItWas) {
             auto opened = open(data, "kinds.dxf");
             ASSERT_TRUE(opened) << opened.error().message();
             const doc::Document& again = opened->document;
-            for (const doc::Entity& e : original.model.iter()) {
+            std::vector<const doc::Entity*> all;
+            for (const doc::Entity& e : original.model.iter()) all.push_back(&e);
+            for (const doc::Entity& e : original.layouts.front().entities.iter()) all.push_back(&e);
+            for (const doc::Entity* ep : all) {
+                const doc::Entity& e = *ep;
                 // Before AC1021 a multileader leaves as LEADER, MTEXT and
                 // INSERT records of their own.
                 if (release == dxf::DxfVersion::AC1018 && std::holds_alternative<doc::MLeader>(e.kind)) continue;
@@ -196,12 +220,28 @@ TEST(DxfKindsRoundTrip, EveryKindComesBackAsItWas) {
                 // written closed, and a dimension without a picture block
                 // gets one made for it.
                 doc::EntityKind expected = e.kind;
+                // An image without a clip gets the rectangle of the whole
+                // image, which is what no clip means.
+                if (auto* im = std::get_if<doc::Image>(&expected); im != nullptr && im->clip.size() < 2)
+                    im->clip = {{-0.5, -0.5}, {im->size.x - 0.5, im->size.y - 0.5}};
                 if (auto* w = std::get_if<doc::Wipeout>(&expected)) w->boundary = doc::closed_boundary(*w).to_vector();
                 if (auto* dim = std::get_if<doc::Dimension>(&expected); dim != nullptr && !dim->block)
                     if (const auto* b = std::get_if<doc::Dimension>(&back->kind)) dim->block = b->block;
                 EXPECT_EQ(back->kind.serialize().dump(), expected.serialize().dump()) << e.kind.json_type();
                 EXPECT_EQ(back->common.serialize().dump(), e.common.serialize().dump()) << e.kind.json_type();
             }
+            // The first save makes the dimensions' picture blocks, which the
+            // reopened drawing then holds; from there on every save of the
+            // reopened drawing gives the same bytes.
+            const auto second = dxf_bytes(again, {release, binary});
+            ASSERT_TRUE(second);
+            const std::span<const std::uint8_t> data2(reinterpret_cast<const std::uint8_t*>(second->data()),
+                                                      second->size());
+            auto reopened = open(data2, "kinds.dxf");
+            ASSERT_TRUE(reopened);
+            const auto third = dxf_bytes(reopened->document, {release, binary});
+            ASSERT_TRUE(third);
+            EXPECT_TRUE(*third == *second) << "a save of the reopened drawing differs from the one before";
         }
     }
 }
