@@ -14,21 +14,13 @@
 #include "io/dxf_read/plot_style_names.hpp"
 
 #include "io/dxf_read/tables_reader.hpp"
-#define PLANDRIX_HAVE_TABLES 1
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/objects_index.hpp"
-#define PLANDRIX_HAVE_OBJECTS_INDEX 1
 #include "io/dxf_read/objects_reader.hpp"
-#define PLANDRIX_HAVE_OBJECTS_READER 1
-#if __has_include("io/dxf_read/blocks.hpp") && __has_include("io/dxf_read/spaces.hpp")
 #include "io/dxf_read/blocks.hpp"
 #include "io/dxf_read/spaces.hpp"
-#define PLANDRIX_HAVE_BLOCKS 1
-#endif
-#if __has_include("io/dxf_read/late_passes.hpp")
+#include "io/dxf_raw/capture.hpp"
 #include "io/dxf_read/late_passes.hpp"
-#define PLANDRIX_HAVE_LATE_PASSES 1
-#endif
 
 namespace plandrix::io::dxf_read {
 
@@ -125,13 +117,9 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
   std::uint64_t table_cell_budget = kTableCellBudget;
   LeftOut left_out;
   std::vector<EntityItem> entity_items;
-#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
   ObjectsIndex objects_index;
   std::vector<LayoutRecord> layout_records;
-#endif
-#ifdef PLANDRIX_HAVE_BLOCKS
   std::vector<BlockRecord> block_records;
-#endif
 
   if (!has_own_handle_seed(sections)) scan_handles(sections, document);
   tally_left_out(left_out, "(no section)", count_stray_records(*groups));
@@ -140,14 +128,10 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
     if (section.name == "HEADER") {
       read_header(section.groups.to_vector(), document);
     } else if (section.name == "TABLES") {
-#ifdef PLANDRIX_HAVE_TABLES
       read_tables(section.groups.to_vector(), document, context);
-#endif
     } else if (section.name == "BLOCKS") {
-#ifdef PLANDRIX_HAVE_BLOCKS
       auto blocks = read_block_section(section.groups, document, context, table_cell_budget, left_out);
       for (auto& b : blocks) block_records.push_back(std::move(b));
-#endif
     } else if (section.name == "ENTITIES") {
       const std::vector<dxf::RecordSpan> records = dxf::record_spans(section.groups);
       std::uint64_t dropped = 0;
@@ -156,33 +140,21 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
       else for (auto& it : items) entity_items.push_back(std::move(it));
       tally_left_out(left_out, "ENTITIES", dropped);
     } else if (section.name == "OBJECTS") {
-#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
       index_objects(section.groups.to_vector(), objects_index, layout_records);
-#endif
     }
   }
 
   std::optional<std::uint64_t> own_seed;
-#ifdef PLANDRIX_HAVE_OBJECTS_INDEX
   if (const auto text = own_dictionary_text(objects_index, "PLANDRIX_HANDSEED"))
     own_seed = doc::Handle::parse_hex(dxf::trim(*text));
   const LayoutSpaces spaces = read_layouts(document, std::move(layout_records), context);
-#ifdef PLANDRIX_HAVE_BLOCKS
   build_blocks(document, std::move(block_records), context, spaces);
   place_entities(document, std::move(entity_items), context, spaces);
   number_viewports(document, context, spaces);
-#endif
-#ifdef PLANDRIX_HAVE_LATE_PASSES
-  apply_draw_order(document, objects_index.sort_tables, context, spaces);
-#endif
-#ifdef PLANDRIX_HAVE_OBJECTS_READER
+  apply_draw_orders(document, objects_index.sort_tables, context.block_names, spaces);
   read_objects(std::move(objects_index), document, context);
-#endif
-#endif
-#ifdef PLANDRIX_HAVE_LATE_PASSES
-  read_image_links(sections, document);
+  link_raster_images(sections, document);
   read_mline_styles(sections, document);
-#endif
 
   std::optional<std::uint64_t> v = own_seed;
   if (!v) {
@@ -204,10 +176,7 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
     document.layers.insert(document.layers.begin(), std::move(zero));
   }
 
-#ifdef PLANDRIX_HAVE_LATE_PASSES
-  capture_raw(sections, document);
-  read_extension_dictionaries(document);
-#endif
+  dxf_raw::capture(sections, document);
   document.left_out = std::move(left_out);
   return document;
 }
