@@ -462,3 +462,35 @@ TEST(AtomicSave, ReplacesTheTargetOnlyWhenTheWholeFileIsWritten) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+#include "io/dxf_write/entity_groups.hpp"
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(EntityToGroups, OneRecordWithoutOwnersAndWithDecodedCarets) {
+    doc::Document d;
+    const doc::Handle line = d.add_entity(doc::Space::model(), {}, doc::Line{{1.0, 2.0, 0.0}, {3.0, 4.0, 0.0}}).value();
+    const auto [type, groups] = entity_to_groups(d, *d.entity(line));
+    EXPECT_EQ(type, "LINE");
+    EXPECT_TRUE(std::none_of(groups.begin(), groups.end(), [](const dxf::Group& g) { return g.code == 330 || g.code == 0; }));
+    EXPECT_EQ(text_of(groups, 5), line.to_hex());
+
+    doc::Text t;
+    t.value = "a\tb^c";
+    t.height = 1.0;
+    const doc::Handle text = d.add_entity(doc::Space::model(), {}, t).value();
+    const auto [text_type, text_groups] = entity_to_groups(d, *d.entity(text));
+    EXPECT_EQ(text_type, "TEXT");
+    EXPECT_EQ(text_of(text_groups, 1), "a\tb^c");
+
+    Groups g{G(1, "x^Iy"), G(3, "p^Iq"), G(101, "Embedded Object"), G(1, "z^I")};
+    transform_record_texts("attdef", g, [](std::string_view s) { return "<" + std::string(s) + ">"; });
+    EXPECT_EQ(show(g), show({G(1, "<x^Iy>"), G(3, "<p^Iq>"), G(101, "Embedded Object"), G(1, "z^I")}));
+    Groups other{G(1, "x")};
+    transform_record_texts("MTEXT", other, [](std::string_view) { return std::string("changed"); });
+    EXPECT_EQ(show(other), show({G(1, "x")}));
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write
