@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/dxf_read/entity_groups.hpp"
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_text_fonts.hpp"
 #include "io/dxf_write/entity_writer.hpp"
@@ -21,27 +22,8 @@ std::string escape_text(std::string_view text) {
     return out;
 }
 
-std::string unescape_text(std::string_view text) {
-    if (text.find('^') == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '^' && i + 1 < text.size()) {
-            if (text[i + 1] == ' ') {
-                out += '^';
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == 'I') {
-                out += '\t';
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
+// The reader's caret decoding with line feeds left as "^J".
+std::string unescape_text(std::string_view text) { return dxf_read::decode_carets(text, false); }
 
 namespace {
 
