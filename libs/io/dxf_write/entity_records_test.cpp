@@ -533,3 +533,51 @@ TEST(AnnotationRecords, MultilineElementParameters) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(AnnotationRecords, MultileaderBlockContent) {
+    doc::Document d;
+    auto block = doc::Block::named("TAG");
+    block.base = {1, 0, 0};
+    doc::AttDef def;
+    def.tag = "num";
+    block.entities.insert(doc::Entity{doc::Handle{0x70}, doc::Common{}, def});
+    d.insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
+    doc::MLeader m;
+    m.landing = {0, 0, 0};
+    m.leaders = {{{-1, -1, 0}}};
+    m.block = doc::Insert{};
+    m.block->block = "Tag";
+    m.block->insert = {5, 0, 0};
+    m.block->scale = {2, 2, 1};
+    doc::Attrib known;
+    known.tag = "NUM";
+    known.text.value = "7";
+    doc::Attrib unknown;
+    unknown.tag = "X";
+    m.block->attribs = {unknown, known};
+    m.text = doc::MText{};
+    m.text->style = "Standard";
+    WritePlan plan;
+    plan.user_block_handles["TAG"] = "B9";
+    plan.text_style_handles["STANDARD"] = "S1";
+    const std::string text = body(d, entity(m), plan);
+    // Block content wins over text; the text style handle is still written as 343.
+    EXPECT_NE(text.find("177=1\n290=0\n296=1\n341=B9\n14=0.0\n24=0.0\n34=1.0\n15=5.0\n25=0.0\n35=0.0\n16=2.0\n26=2.0\n"
+                        "36=1.0\n46=0.0\n93=-1056964608\n47=2.0\n47=-0.0\n47=0.0\n47=3.0\n47=0.0\n47=2.0\n47=0.0\n"
+                        "47=0.0\n47=0.0\n47=0.0\n47=1.0\n47=0.0\n47=0.0\n47=0.0\n47=0.0\n47=1.0\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("172=1\n343=S1\n"), std::string::npos);
+    EXPECT_NE(text.find("344=B9\n93=-1056964608\n10=2.0\n20=2.0\n30=1.0\n43=0.0\n176=1\n330=70\n177=0\n44=0.0\n302=7\n"
+                        "293=0\n"),
+              std::string::npos)
+        << text;
+    // Landing left of the block: d = +1.
+    EXPECT_NE(text.find("11=1.0\n21=0.0\n31=0.0\n90=0\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write
