@@ -494,3 +494,45 @@ TEST(EntityToGroups, OneRecordWithoutOwnersAndWithDecodedCarets) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+#include "io/dxf_raw/acdsdata.hpp"
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(AcdsdataPass, KeepsRecordsOfWrittenObjectsBeforeEof) {
+    doc::Document d;
+    const doc::Handle line = d.add_entity(doc::Space::model(), {}, doc::Line{}).value();
+    std::string padded = "000" + line.to_hex();
+    for (char& c : padded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto with_section = [&](std::vector<doc::RawTag> tags) {
+        doc::dxf_raw::RawSections raw;
+        raw.acdsdata = std::move(tags);
+        doc::Document copy = d;
+        copy.raw_sections = doc::Shared<doc::dxf_raw::RawSections>(std::make_shared<const doc::dxf_raw::RawSections>(raw));
+        return copy;
+    };
+    const doc::Document kept = with_section({{70, "2"}, {0, "ACDSSCHEMA"}, {90, "0"},
+                                             {0, " acdsrecord "}, {90, "0"}, {320, padded},
+                                             {0, "ACDSRECORD"}, {320, "FFFF"}});
+    const Groups file = write(kept);
+    const auto sections = [](const Groups& f) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i + 1 < f.size(); ++i)
+            if (f[i].code == 0 && f[i].value.to_text() == "SECTION") names.push_back(f[i + 1].value.to_text());
+        return names;
+    };
+    ASSERT_EQ(sections(file).back(), "ACDSDATA");
+    const auto at = std::find_if(file.begin(), file.end(), [](const dxf::Group& g) { return g.value.to_text() == "ACDSDATA"; });
+    EXPECT_EQ(show(Groups(at + 1, file.end())),
+              show({G(70, 2), G(0, "ACDSSCHEMA"), G(90, 0), G(0, " acdsrecord "), G(90, 0), G(320, padded),
+                    G(0, "ENDSEC"), G(0, "EOF")}));
+    EXPECT_NE(sections(write(kept, dxf::DxfVersion::AC1024)).back(), "ACDSDATA");
+    const doc::Document gone = with_section({{0, "ACDSSCHEMA"}, {0, "ACDSRECORD"}, {320, "FFFF"}});
+    EXPECT_NE(sections(write(gone)).back(), "ACDSDATA");
+    EXPECT_EQ(show({dxf_raw::copy_record({40, " 2.5 "}), dxf_raw::copy_record({70, "x"})}),
+              show({G(40, 2.5), G(70, "x")}));
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write
