@@ -7,6 +7,7 @@
 #include <vector>
 
 #if __has_include("io/dxf_read/arrowheads.hpp")
+#include "doc/text.hpp"
 #include "io/dxf_read/arrowheads.hpp"
 #define PLANDRIX_HAS_BUILTIN_ARROWHEADS 1
 #endif
@@ -14,10 +15,6 @@
 namespace plandrix::io::dxf_write {
 
 namespace {
-
-bool iequal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
-}
 
 // The built-in arrowhead a name stands for: its block name and its drawing.
 // Seam until the reader's arrowhead table is in: no name is built in.
@@ -69,7 +66,7 @@ void prepare_arrowhead_blocks(SavePrep& prep) {
     NameHandleMap& map = prep.plan.arrowhead_blocks;
     auto user_block = [&](std::string_view name) -> const UserBlockRecord* {
         for (const UserBlockRecord& r : prep.user_blocks)
-            if (iequal(r.name, name)) return &r;
+            if (doc::text::iequals(r.name, name)) return &r;
         return nullptr;
     };
     for (const std::string& n : names) {
@@ -84,7 +81,7 @@ void prepare_arrowhead_blocks(SavePrep& prep) {
         if (!builtin) continue;
         const auto& [block_name, kind] = *builtin;
         const auto generated = std::find_if(prep.arrowhead_blocks.begin(), prep.arrowhead_blocks.end(),
-                                            [&](const GeneratedBlock& b) { return iequal(b.name, block_name); });
+                                            [&](const GeneratedBlock& b) { return doc::text::iequals(b.name, block_name); });
         if (generated != prep.arrowhead_blocks.end()) {
             map.emplace(key, generated->handle);
         } else if (const UserBlockRecord* r = user_block(block_name)) {

@@ -80,7 +80,6 @@ bool valid_scale(const doc::AnnoScale& s) {
            s.drawing_units > 0.0 && std::isfinite(q) && q > 0.0;
 }
 
-bool iequal_ascii(std::string_view a, std::string_view b) { return doc::text::iequals(a, b); }
 
 // The box of the entities of model space that count, as `Document::extents`
 // measures it, measured in parallel runs of the store's groups.
@@ -119,7 +118,7 @@ std::vector<std::string> plot_style_names(const doc::Document& d,
     auto consider = [&](std::string_view raw) {
         if (names.size() >= kMaxNames) return;
         const std::string_view name = dxf::trim(raw);
-        if (name.empty() || iequal_ascii(name, "ByBlock") || iequal_ascii(name, "ByLayer")) return;
+        if (name.empty() || doc::text::iequals(name, "ByBlock") || doc::text::iequals(name, "ByLayer")) return;
         if (seen.insert(GroupWriter::upper(name)).second) names.emplace_back(name);
     };
     for (const doc::Layer& layer : d.layers) consider(layer.plot_style);

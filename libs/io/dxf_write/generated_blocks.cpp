@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "doc/text.hpp"
 #include "render/save_geometry.hpp"
 
 namespace plandrix::io::dxf_write {
@@ -10,10 +11,6 @@ namespace {
 
 bool is_d_name(std::string_view name) {
     return name.size() >= 2 && name[0] == '*' && (name[1] == 'D' || name[1] == 'd');
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
 }
 
 // The top-level spaces: model space, then each layout in stored order.
@@ -96,7 +93,7 @@ std::vector<doc::Entity> dimension_block_entities(const doc::Document& d, const 
                                                   std::string_view layer) {
     const doc::DimStyle* style = nullptr;
     for (const doc::DimStyle& s : d.dim_styles)
-        if (iequal(s.name, dim.style)) {
+        if (doc::text::iequals(s.name, dim.style)) {
             style = &s;
             break;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "doc/text.hpp"
 #include "dxf/codepage.hpp"
 #include "io/dxf_write/dimstyle_table.hpp"
 #include "io/dxf_write/group_writer.hpp"
@@ -99,17 +100,13 @@ void write_row(GroupWriter& w, const HeaderRow& row, const doc::HeaderValue& val
     }
 }
 
-bool iequal_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
-}
-
 void write_dimension_variables(GroupWriter& w, const doc::Document& document) {
     std::string current = "Standard";
     if (const doc::HeaderValue* v = document.header.get("DIMSTYLE"))
         if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) current = t->value;
     const doc::DimStyle* style = nullptr;
     for (const doc::DimStyle& s : document.dim_styles)
-        if (iequal_ascii(s.name, current)) {
+        if (doc::text::iequals(s.name, current)) {
             style = &s;
             break;
         }

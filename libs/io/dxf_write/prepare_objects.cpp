@@ -1,5 +1,7 @@
 #include "io/dxf_write/prepare_objects.hpp"
 
+#include "doc/text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -208,19 +210,16 @@ void prepare_object_records(SavePrep& prep) {
 
     // Multiline styles: STANDARD first when missing, then the styles that
     // only multilines carry.
-    auto iequal = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
-    };
     std::vector<doc::MLineStyle> styles = d.mline_styles;
     if (std::none_of(styles.begin(), styles.end(),
-                     [&](const doc::MLineStyle& s) { return iequal(s.name, "STANDARD"); }))
+                     [&](const doc::MLineStyle& s) { return doc::text::iequals(s.name, "STANDARD"); }))
         styles.insert(styles.begin(), doc::MLineStyle{});
     for (const doc::Entity* e : prep.all_entities) {
         const auto* ml = kind_of<doc::MLine>(e->kind);
         if (ml == nullptr) continue;
         const std::string name(dxf::trim(ml->style));
         if (std::any_of(styles.begin(), styles.end(),
-                        [&](const doc::MLineStyle& s) { return iequal(s.name, name); }))
+                        [&](const doc::MLineStyle& s) { return doc::text::iequals(s.name, name); }))
             continue;
         doc::MLineStyle carried = ml->def;
         carried.name = name;

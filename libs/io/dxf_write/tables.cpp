@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "doc/text.hpp"
 #include "fonts/truetype_names.hpp"
 #include "io/dxf_write/dimstyle_table.hpp"
 #include "io/dxf_write/payloads.hpp"
@@ -127,10 +128,6 @@ void write_layer_table(GroupWriter& w, const doc::Document& document) {
     w.end_table();
 }
 
-bool iequal_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && GroupWriter::upper(a) == GroupWriter::upper(b);
-}
-
 void write_style_table(GroupWriter& w, WritePlan& plan, const doc::Document& document,
                        const std::vector<StyleFixup>& fixups) {
     // Shape files named by shape elements that are no text style get a
@@ -140,7 +137,7 @@ void write_style_table(GroupWriter& w, WritePlan& plan, const doc::Document& doc
         if (!f.shape) continue;
         const std::string name(dxf::trim(f.style.value_or("")));
         if (name.empty()) continue;
-        auto same = [&](std::string_view other) { return iequal_ascii(name, other); };
+        auto same = [&](std::string_view other) { return doc::text::iequals(name, other); };
         if (std::any_of(document.text_styles.begin(), document.text_styles.end(),
                         [&](const doc::TextStyle& s) { return same(s.name); }) ||
             std::any_of(shape_files.begin(), shape_files.end(), same))
