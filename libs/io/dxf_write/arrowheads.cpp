@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#if __has_include("io/dxf_read/arrowheads.hpp")
 #include "doc/text.hpp"
+
+#if __has_include("io/dxf_read/arrowheads.hpp")
 #include "io/dxf_read/arrowheads.hpp"
 #define PLANDRIX_HAS_BUILTIN_ARROWHEADS 1
 #endif
