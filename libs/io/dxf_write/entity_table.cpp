@@ -39,23 +39,6 @@ std::vector<std::vector<bool>> covered_cells(const doc::Table& t) {
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// The cell text in 2 groups of 250 characters and a final 1 group.
-void write_cell_text(GroupWriter& w, std::string_view text) {
-    while (true) {
-        std::size_t i = 0;
-        for (int n = 0; n < 250 && i < text.size(); ++n) {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-        }
-        if (i >= text.size()) {
-            w.text(1, std::string(text));
-            return;
-        }
-        w.text(2, std::string(text.substr(0, i)));
-        text.remove_prefix(i);
-    }
-}
-
 }  // namespace
 
 std::vector<std::string> table_extra_strings(const doc::Table& t) {
@@ -146,7 +129,7 @@ void write_kind(const RecordTarget& t, const doc::Table& k) {
             t.w.real(145, 0.0);
             if (cell != nullptr && cell->text_height && std::isfinite(*cell->text_height) && *cell->text_height > 0.0)
                 t.w.real(140, *cell->text_height);
-            write_cell_text(t.w, cell != nullptr ? std::string_view(cell->text) : std::string_view());
+            write_text_chunks(t.w, cell != nullptr ? std::string_view(cell->text) : std::string_view(), 2);
         }
     }
     t.w.text(1001, "PLANDRIX");

@@ -63,10 +63,10 @@ std::string escape_mtext(std::string_view text) {
     return out;
 }
 
-void write_mtext_contents(GroupWriter& w, std::string_view contents) {
-    const std::string escaped = escape_mtext(contents);
-    std::string_view rest = escaped;
-    // Chunks of at most 250 characters: all but the last as 3, the last as 1.
+void write_text_chunks(GroupWriter& w, std::string_view text, std::int32_t more_code) {
+    std::string_view rest = text;
+    // Chunks of at most 250 characters: all but the last under `more_code`,
+    // the last as 1 (an empty text gives one empty 1 group).
     while (true) {
         std::size_t i = 0;
         for (int n = 0; n < 250 && i < rest.size(); ++n) next_char(rest, i);
@@ -74,10 +74,12 @@ void write_mtext_contents(GroupWriter& w, std::string_view contents) {
             w.text(1, std::string(rest));
             return;
         }
-        w.text(3, std::string(rest.substr(0, i)));
+        w.text(more_code, std::string(rest.substr(0, i)));
         rest.remove_prefix(i);
     }
 }
+
+void write_mtext_contents(GroupWriter& w, std::string_view contents) { write_text_chunks(w, escape_mtext(contents), 3); }
 
 doc::Vec3 first_alignment_point(std::span<const doc::TextStyle> styles, const doc::Text& text) {
     const int h_align = static_cast<int>(text.halign);

@@ -90,6 +90,9 @@ std::string unescape_text(std::string_view text);
 // MTEXT contents: TAB to "^I", LF to "^J", "^" to "^ ", other control
 // characters dropped.
 std::string escape_mtext(std::string_view text);
+// The text in chunks of at most 250 characters: every chunk but the last as
+// a group of `more_code`, the last as a 1 group.
+void write_text_chunks(GroupWriter& w, std::string_view text, std::int32_t more_code);
 // Escaped MTEXT contents as 3 groups of 250 characters and a final 1 group.
 void write_mtext_contents(GroupWriter& w, std::string_view contents);
 

@@ -42,23 +42,23 @@ struct ScaleEntry {
 struct ObjectsPlan {
     const doc::Document& document;
     const WritePlan& context;
-    std::string root_handle;
-    std::string group_dict_handle;
-    std::string layout_dict_handle;
-    std::string table_style_dict_handle;
-    std::string plot_style_dict_handle;
-    std::string scale_list_handle;
-    std::string model_layout_handle;
-    std::string model_block_record_handle;
-    std::vector<PaperLayoutEntry> paper_layouts;
-    std::vector<std::string> paper_layout_handles;
-    std::vector<OwnEntry> own_entries;
-    std::vector<ScaleEntry> scales;
+    std::string root_handle{};
+    std::string group_dict_handle{};
+    std::string layout_dict_handle{};
+    std::string table_style_dict_handle{};
+    std::string plot_style_dict_handle{};
+    std::string scale_list_handle{};
+    std::string model_layout_handle{};
+    std::string model_block_record_handle{};
+    std::vector<PaperLayoutEntry> paper_layouts{};
+    std::vector<std::string> paper_layout_handles{};
+    std::vector<OwnEntry> own_entries{};
+    std::vector<ScaleEntry> scales{};
     // (name, handle); the first is the default.
-    std::vector<std::pair<std::string, std::string>> plot_style_names;
-    std::vector<doc::TableStyle> table_styles;
-    std::vector<doc::MLeaderStyle> mleader_styles;
-    NameHandleMap linetype_handles;
+    std::vector<std::pair<std::string, std::string>> plot_style_names{};
+    std::vector<doc::TableStyle> table_styles{};
+    std::vector<doc::MLeaderStyle> mleader_styles{};
+    NameHandleMap linetype_handles{};
 };
 
 // Appends the whole OBJECTS section.
