@@ -81,9 +81,12 @@ std::array<double, 2> nudge2(double x0, double y0, const std::function<bool(doub
     return {x0, y0};
 }
 
-std::array<double, 2> rotated(double x, double y, double a) {
-    return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
-}
+// The reader's rotation by an angle, with its cosine and sine taken once.
+struct Rotation {
+    double c, s;
+    explicit Rotation(double a) : c(std::cos(a)), s(std::sin(a)) {}
+    std::array<double, 2> operator()(double x, double y) const { return {x * c - y * s, x * s + y * c}; }
+};
 
 void write_pattern(const RecordTarget& t, const doc::Hatch& k) {
     std::vector<doc::PatternLine> families = k.pattern_lines;
@@ -104,12 +107,14 @@ void write_pattern(const RecordTarget& t, const doc::Hatch& k) {
                                      s * (std::sin(tt) * dx + std::cos(tt) * dy)};
         if (invertible) {
             angle = nudge(angle, [&](double v) { return v - a / kRadPerDeg == f.angle; });
+            const Rotation back_by_hatch(-a);
             base = nudge2(base[0], base[1], [&](double x, double y) {
-                const auto o = rotated(x - k.origin.x, y - k.origin.y, -a);
+                const auto o = back_by_hatch(x - k.origin.x, y - k.origin.y);
                 return o[0] / s == ox && o[1] / s == oy;
             });
+            const Rotation back_by_family(-angle * kRadPerDeg);
             offset = nudge2(offset[0], offset[1], [&](double x, double y) {
-                const auto d = rotated(x, y, -angle * kRadPerDeg);
+                const auto d = back_by_family(x, y);
                 return d[0] / s == dx && d[1] / s == dy;
             });
         }
