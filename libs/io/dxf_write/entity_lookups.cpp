@@ -1,5 +1,7 @@
 #include "io/dxf_write/entity_lookups.hpp"
 
+#include "io/dxf_write/entity_groups.hpp"
+
 namespace plandrix::io::dxf_write {
 
 namespace {
@@ -23,12 +25,7 @@ std::optional<std::string> block_handle(const WritePlan& plan, std::string_view 
 
 void convert_escaped_values(std::string_view record_type, std::vector<dxf::Group>& groups,
                             const std::function<std::string(std::string_view)>& convert) {
-    const std::string type = GroupWriter::upper(record_type);
-    if (type != "DIMENSION" && type != "ATTRIB" && type != "ATTDEF" && type != "TEXT") return;
-    for (dxf::Group& g : groups) {
-        if (g.code == 101) break;
-        if (g.code == 1 || (g.code == 3 && type == "ATTDEF")) g.value = dxf::Value::text(convert(g.value.to_text()));
-    }
+    transform_record_texts(record_type, groups, convert);
 }
 
 }  // namespace plandrix::io::dxf_write

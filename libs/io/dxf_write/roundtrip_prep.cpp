@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/dxf_read/record_filters.hpp"
 #include "io/dxf_write/group_writer.hpp"
 
 namespace plandrix::io::dxf_raw {
@@ -26,7 +27,7 @@ KeptIndex kept_record_index(const std::vector<RawRecord>& records) {
 }
 
 void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h,
-                         std::unordered_set<std::uint64_t>& drop) {
+                         std::unordered_set<doc::Handle>& drop) {
     auto extras = raw.entities.find(h);
     if (extras == raw.entities.end() || !extras->second.extension_dictionary) return;
     const std::uint64_t dict = extras->second.extension_dictionary->value;
@@ -74,12 +75,7 @@ void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h
         extras->second.extension_dictionary.reset();
         if (extras->second == doc::dxf_raw::RawEntityData{}) raw.entities.erase(extras);
     }
-    drop.insert(list.begin(), list.end());
-}
-
-void remove_handles(std::vector<RawRecord>& records, const std::unordered_set<std::uint64_t>& drop) {
-    if (records.empty() || drop.empty()) return;
-    std::erase_if(records, [&](const RawRecord& r) { return drop.contains(r.handle.value); });
+    for (std::uint64_t h : list) drop.insert(doc::Handle{h});
 }
 
 }  // namespace plandrix::io::dxf_raw
@@ -216,7 +212,7 @@ std::optional<doc::Document> prepare_round_trip_records(const doc::Document& doc
     std::uint64_t n = top == kAllOnes ? kAllOnes : top + 1;
 
     dxf_raw::KeptIndex index = dxf_raw::kept_record_index(raw.objects);
-    std::unordered_set<std::uint64_t> drop;
+    std::unordered_set<doc::Handle> drop;
     auto append = [&](RawRecord rec) {
         index.insert_or_assign(rec.handle.value, raw.objects.size());
         raw.objects.push_back(std::move(rec));
@@ -230,7 +226,7 @@ std::optional<doc::Document> prepare_round_trip_records(const doc::Document& doc
         std::optional<std::uint64_t> x;
         if (auto it = raw.entities.find(r.handle); it != raw.entities.end() && it->second.extension_dictionary) {
             const std::uint64_t old = it->second.extension_dictionary->value;
-            if (index.contains(old) && !drop.contains(old)) x = old;
+            if (index.contains(old) && !drop.contains(doc::Handle{old})) x = old;
         }
         if (!x) {
             x = n++;
@@ -259,7 +255,7 @@ std::optional<doc::Document> prepare_round_trip_records(const doc::Document& doc
             append(inverted_clip_record(r, rr, *dd));
         }
     }
-    dxf_raw::remove_handles(raw.objects, drop);
+    dxf_read::remove_objects_by_handle(raw.objects, drop);
     copy.handle_seed = std::max(copy.handle_seed, n);
     return copy;
 }

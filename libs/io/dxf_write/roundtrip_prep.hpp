@@ -31,10 +31,7 @@ KeptIndex kept_record_index(const std::vector<RawRecord>& records);
 // to `drop`, and the dictionary itself too when nothing else is left in it
 // (the entity's link is then cleared).
 void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h,
-                         std::unordered_set<std::uint64_t>& drop);
-
-// Removes every record whose handle is in `drop`, keeping the others' order.
-void remove_handles(std::vector<RawRecord>& records, const std::unordered_set<std::uint64_t>& drop);
+                         std::unordered_set<doc::Handle>& drop);
 
 }  // namespace plandrix::io::dxf_raw
 
