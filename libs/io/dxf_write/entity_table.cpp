@@ -9,7 +9,7 @@
 
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
-#include "io/dxf_write/objects.hpp"
+#include "io/dxf_write/payloads.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -86,7 +86,7 @@ std::vector<std::string> table_extra_strings(const doc::Table& t) {
     }
     if (!any) return {};
     std::vector<std::string> out{"TABLEX"};
-    for (auto& piece : text_chunks(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+    for (auto& piece : split_text_bytes(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
         out.push_back(std::move(piece));
     return out;
 }

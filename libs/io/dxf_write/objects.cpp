@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "io/dxf_write/entity_writer.hpp"
+#include "io/dxf_write/payloads.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -171,18 +172,6 @@ std::int64_t color_number(const doc::Color& color) {
         color.value());
 }
 
-std::vector<std::string> text_chunks(std::string_view text) {
-    std::vector<std::string> out;
-    while (!text.empty()) {
-        std::string_view piece = GroupWriter::utf8_prefix(text, 250);
-        // A text whose first 250 bytes hold no character start still moves on.
-        if (piece.empty()) piece = text.substr(0, std::min<std::size_t>(250, text.size()));
-        out.emplace_back(piece);
-        text.remove_prefix(piece.size());
-    }
-    return out;
-}
-
 std::vector<std::optional<std::string>> allocate_group_handles(GroupWriter& w,
                                                                const std::vector<doc::ObjectGroup>& groups) {
     std::vector<std::optional<std::string>> out;
@@ -298,7 +287,7 @@ std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style) {
             payload["styles"].push_back(nlohmann::ordered_json::parse(cs.to_json().dump()));
         const std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::vector<std::string> out{"CELLSTYLES"};
-        for (auto& piece : text_chunks(text)) out.push_back(std::move(piece));
+        for (auto& piece : split_text_bytes(text)) out.push_back(std::move(piece));
         return out;
     } catch (const std::exception&) {
         return {};

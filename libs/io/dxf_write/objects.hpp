@@ -108,7 +108,4 @@ void write_scale_list(GroupWriter& w, const std::vector<ScaleEntry>& scales, std
 // an index itself, a true colour its nearest index.
 std::int64_t color_number(const doc::Color& color);
 
-// The text cut into pieces of at most 250 bytes that never split a character.
-std::vector<std::string> text_chunks(std::string_view text);
-
 }  // namespace plandrix::io::dxf_write
