@@ -10,6 +10,7 @@
 #include "io/dxf_read/entity_groups.hpp"
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
+#include "io/dxf_read/plot_styles_payload.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -280,17 +281,6 @@ std::optional<std::vector<doc::LayerState>> parse_layer_states_payload(std::stri
   }
 }
 
-std::optional<std::vector<doc::PlotStyleTable>> parse_plot_styles_payload(std::string_view text) {
-  const auto j = versioned(text);
-  if (!j) return std::nullopt;
-  const auto t = j->find("tables");
-  if (t == j->end() || !t->is_array() || t->size() > 1000) return std::nullopt;
-  std::vector<doc::PlotStyleTable> out;
-  for (const auto& table : *t)
-    if (auto pt = doc::PlotStyleTable::from_json(table)) out.push_back(std::move(*pt));
-  return out;
-}
-
 std::optional<ConstraintsPayload> parse_constraints_payload(std::string_view text) {
   const auto j = versioned(text);
   if (!j) return std::nullopt;
@@ -400,7 +390,7 @@ void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext
   if (const auto text = own_dictionary_text(index, "PLANDRIX_LAYERSTATES"))
     if (auto p = parse_layer_states_payload(*text)) document.layer_states = std::move(*p);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_PLOTSTYLES"))
-    if (auto p = parse_plot_styles_payload(*text)) document.plot_style_tables = std::move(*p);
+    if (auto p = read_plot_styles_payload(*text)) document.plot_style_tables = std::move(*p);
   read_mleader_styles(index, document, context);
   resolve_mleader_notes(document, context.mleader_refs, index.dictionary_entries);
   apply_layout_views(document, index.layout_views);

@@ -6,6 +6,7 @@
 #include "doc/text.hpp"
 #include "fonts/truetype_names.hpp"
 #include "io/dxf_read/dim_overrides.hpp"
+#include "io/dxf_read/record_filters.hpp"
 #include "io/dxf_read/xdata.hpp"
 
 namespace plandrix::io::dxf_read {
@@ -423,13 +424,6 @@ void read_vport_record(doc::Document& document, Span g, bool active) {
   if (document.vport_configs.size() < kTableLimit) document.vport_configs.push_back(doc::VportConfig{config, {tile}});
 }
 
-void prune_vport_configs(std::vector<doc::VportConfig>& configs) {
-  std::erase_if(configs, [](const doc::VportConfig& c) {
-    if (c.tiles.empty()) return true;
-    return iequals(c.name, "*Active") && c.tiles.size() == 1 && c.tiles[0].twist == 0.0;
-  });
-}
-
 void read_tables(Span groups, doc::Document& document, ReadContext& context) {
   const std::vector<dxf::Record> records = dxf::split_records(groups);
   const NameMap style_fonts = style_font_names(records);
@@ -488,7 +482,7 @@ void read_tables(Span groups, doc::Document& document, ReadContext& context) {
     else if (t == "UCS") read_ucs(g, document);
     else if (t == "DIMSTYLE") read_dimstyle(g, document, context);
   }
-  prune_vport_configs(document.vport_configs);
+  prune_viewport_configs(document.vport_configs);
 }
 
 }  // namespace plandrix::io::dxf_read

@@ -29,8 +29,4 @@ NameMap style_font_names(const std::vector<dxf::Record>& records);
 
 void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
 
-// Drops the configurations that carry nothing: those without a tile, and
-// "*Active" with exactly one tile whose twist is 0.
-void prune_vport_configs(std::vector<doc::VportConfig>& configs);
-
 }  // namespace plandrix::io::dxf_read
