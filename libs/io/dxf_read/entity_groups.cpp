@@ -19,14 +19,6 @@ std::string trimmed_text(const dxf::Group& g) {
     return std::string(dxf::trim(g.value.to_text()));
 }
 
-namespace {
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
-
-bool starts_with_icase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
-}
-
 std::optional<std::size_t> find_code(Groups groups, std::int32_t code, std::size_t from) {
     for (std::size_t i = from; i < groups.size(); ++i)
         if (groups[i].code == code) return i;

@@ -39,7 +39,6 @@ std::string trimmed_text(const dxf::Group& g);
 using doc::text::ascii_lower;
 using doc::text::ascii_upper;
 using doc::text::iequals;
-bool starts_with_icase(std::string_view s, std::string_view prefix);
 
 // Position of the first group with the code at or after `from`; none when
 // there is none.
