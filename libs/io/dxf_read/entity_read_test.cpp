@@ -28,8 +28,8 @@ template <class K>
 K kind_of(std::string_view type, const std::vector<dxf::Group>& gs) {
     std::optional<EntityParts> p = read(type, gs);
     EXPECT_TRUE(p.has_value());
-    EXPECT_TRUE(std::holds_alternative<K>(p->kind)) << type;
-    return std::get<K>(p->kind);
+    EXPECT_TRUE(kind_is<K>(p->kind)) << type;
+    return *kind_if<K>(p->kind);
 }
 
 TEST(ReadEntity, DispatchesByExactTypeName) {
