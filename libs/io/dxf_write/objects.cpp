@@ -506,7 +506,7 @@ void write_objects(GroupWriter& w, const ObjectsPlan& plan) {
     const doc::Document& document = plan.document;
     const std::string& root = plan.root_handle;
 
-    std::unordered_set<std::string> written;
+    std::unordered_set<std::string> written = plan.written_elsewhere;
     for (const dxf::Group& g : w.groups)
         if (g.code == 5) written.insert(g.value.to_text());
     const auto group_handles = allocate_group_handles(w, document.groups);

@@ -59,6 +59,10 @@ struct ObjectsPlan {
     std::vector<doc::TableStyle> table_styles{};
     std::vector<doc::MLeaderStyle> mleader_styles{};
     NameHandleMap linetype_handles{};
+    // Group-5 handles already written to the file but no longer in the
+    // writer's group list (entity records formatted and encoded in chunks);
+    // GROUP records name a member only when its handle was written.
+    std::unordered_set<std::string> written_elsewhere{};
 };
 
 // Appends the whole OBJECTS section.

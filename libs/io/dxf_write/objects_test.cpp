@@ -344,3 +344,24 @@ TEST(ObjectsSection, TableStyleRecords) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_write
+
+namespace plandrix::io::dxf_write {
+namespace {
+
+TEST(ObjectsSection, GroupMembersWrittenElsewhereStillCount) {
+    doc::Document d;
+    d.groups = {doc::ObjectGroup{"G", "", {doc::Handle{0x2A}, doc::Handle{0x2B}}, true}};
+    const WritePlan ctx;
+    ObjectsPlan plan{d, ctx};
+    plan.written_elsewhere = {"2B"};
+    GroupWriter w;
+    w.text(5, "2A");
+    write_objects(w, plan);
+    std::string all;
+    for (const auto& g : w.groups)
+        if (g.code == 340) all += g.value.to_text() + " ";
+    EXPECT_NE(all.find("2A 2B "), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_write
