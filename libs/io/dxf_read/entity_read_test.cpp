@@ -28,7 +28,10 @@ template <class K>
 K kind_of(std::string_view type, const std::vector<dxf::Group>& gs) {
     std::optional<EntityParts> p = read(type, gs);
     EXPECT_TRUE(p.has_value());
-    EXPECT_TRUE(kind_is<K>(p->kind)) << type;
+    if (!p || !kind_is<K>(p->kind)) {
+        ADD_FAILURE() << type << " did not give the kind expected";
+        return K{};
+    }
     return *kind_if<K>(p->kind);
 }
 
