@@ -17,6 +17,7 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/objects_index.hpp"
 #include "io/dxf_read/objects_reader.hpp"
+#include "io/dxf_read/block_clips.hpp"
 #include "io/dxf_read/blocks.hpp"
 #include "io/dxf_read/spaces.hpp"
 #include "io/dxf_raw/capture.hpp"
@@ -177,6 +178,7 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
   }
 
   dxf_raw::capture(sections, document);
+  read_extension_dictionaries(document);
   document.left_out = std::move(left_out);
   return document;
 }
