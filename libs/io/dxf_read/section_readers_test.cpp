@@ -330,3 +330,26 @@ TEST(ChunkedText, JoinAndPointComparison) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_read
+
+namespace plandrix::io::dxf_read {
+namespace {
+
+TEST(TablesReader, ArrayParametersOnBlockRecords) {
+  doc::Document d;
+  ReadContext ctx;
+  read_tables(groups_of("0|BLOCK_RECORD|5|40|2|*U1|1001|PLANDRIX|1000|ARRAY|1002|{"
+                        "|1000|{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":3,|1070|7"
+                        "|1000|\"rows\":2,\"colSpacing\":1.5,\"rowSpacing\":2},|1000|\"levels\":1}|1002|}"
+                        "|0|BLOCK_RECORD|5|41|2|*U2|1001|PLANDRIX|1000|ARRAY|1002|{"
+                        "|1000|{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":0,\"rows\":2},\"levels\":1}|1002|}"),
+              d, ctx);
+  ASSERT_TRUE(ctx.block_arrays.contains("*U1"));
+  const auto& p = ctx.block_arrays.at("*U1");
+  EXPECT_EQ(p.source, "Bolt");
+  EXPECT_EQ(std::get<doc::RectArray>(p.kind).cols, 3u);
+  EXPECT_EQ(std::get<doc::RectArray>(p.kind).col_spacing, 1.5);
+  EXPECT_FALSE(ctx.block_arrays.contains("*U2"));  // no columns: refused
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_read

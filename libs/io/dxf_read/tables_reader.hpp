@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "doc/array_params.hpp"
 #include "doc/document.hpp"
 #include "dxf/group.hpp"
 #include "io/dxf_read/context.hpp"
@@ -26,6 +27,12 @@ std::unordered_set<std::string> layer_name_set(const std::vector<doc::Layer>& la
 
 // STYLE handle key -> the name a linetype element uses for that style.
 NameMap style_font_names(const std::vector<dxf::Record>& records);
+
+// The system's own associative-array parameters on a BLOCK_RECORD record.
+std::optional<doc::ArrayParams> read_array_xdata(std::span<const dxf::Group> groups);
+// Counts non-zero with a product of at most 10,000,000, spacings and angles
+// finite, a source that is not blank.
+bool array_params_valid(const doc::ArrayParams& params);
 
 void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
 
