@@ -147,6 +147,8 @@ namespace {
 // in one piece, also where entity records take handles of their own.
 TEST(DxfSave, ParallelBytesEqualTheGroupListWrittenInOnePiece) {
     doc::Document d;
+    doc::ObjectGroup group;
+    group.name = "Every tenth";
     for (int i = 0; i < 9000; ++i) {
         doc::Common c;
         c.layer = "L" + std::to_string(i % 7);
@@ -155,9 +157,13 @@ TEST(DxfSave, ParallelBytesEqualTheGroupListWrittenInOnePiece) {
             p.points = {{0.0, 0.0, 0.0}, {double(i), 1.0, 2.0}, {3.0, double(i), 0.5}};
             ASSERT_TRUE(d.add_entity(doc::Space::model(), c, p));
         } else {
-            ASSERT_TRUE(d.add_entity(doc::Space::model(), c, doc::Line{{0.0, 0.0, 0.0}, {double(i), 0.5, 0.0}}));
+            auto h = d.add_entity(doc::Space::model(), c, doc::Line{{0.0, 0.0, 0.0}, {double(i), 0.5, 0.0}});
+            ASSERT_TRUE(h);
+            if (i % 10 == 1) group.members.push_back(*h);
         }
     }
+    // Group members count only when written: the streamed entities too.
+    d.groups.push_back(group);
     for (dxf::DxfVersion v : {dxf::DxfVersion::AC1015, dxf::DxfVersion::AC1032}) {
         auto groups = dxf_write::write_document(d, v, v, v == dxf::DxfVersion::AC1015);
         ASSERT_TRUE(groups);

@@ -355,7 +355,8 @@ std::expected<WrittenFile, std::string> write_file(const doc::Document& document
     w.text(2, "ENTITIES");
     WrittenFile file;
     file.entities_at = w.groups.size();
-    file.entity_counts = entities(w, prep, entities_section_records(prep));
+    EntitiesElsewhere elsewhere = entities(w, prep, entities_section_records(prep));
+    file.entity_counts = std::move(elsewhere.counts);
     w.text(0, "ENDSEC");
 
     ObjectsPlan objects{.document = d, .context = prep.plan};
@@ -376,6 +377,7 @@ std::expected<WrittenFile, std::string> write_file(const doc::Document& document
     objects.table_styles = d.table_styles;
     objects.mleader_styles = d.mleader_styles;
     objects.linetype_handles = linetypes;
+    objects.written_elsewhere = std::move(elsewhere.handles);
     write_objects(w, objects);
     w.text(0, "EOF");
 
@@ -403,7 +405,7 @@ std::expected<std::vector<dxf::Group>, std::string> write_document(
                            [](GroupWriter& w, const SavePrep& prep, const std::vector<EntityRecord>& records) {
                                for (const EntityRecord& r : records)
                                    write_entity(w, prep.document, *r.entity, *r.owner, r.paper_space, prep.plan);
-                               return RecordCounts{};
+                               return EntitiesElsewhere{};
                            });
     if (!file) return std::unexpected(file.error());
     return std::move(file->groups);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,19 @@ struct EntityRecord {
     bool paper_space;
 };
 
+// What a sink that keeps the ENTITIES records elsewhere reports of them.
+struct EntitiesElsewhere {
+    RecordCounts counts;
+    // The code-5 texts of the records (gathered only when the drawing has
+    // object groups, whose members count only when written).
+    std::unordered_set<std::string> handles;
+};
+
 // Writes the ENTITIES records: either appends them to the writer's groups
-// or keeps them elsewhere (then answers their record counts and advances the
-// writer's handle counter past the handles they took).
-using EntitySink = std::function<RecordCounts(GroupWriter&, const SavePrep&, const std::vector<EntityRecord>&)>;
+// or keeps them elsewhere (then reports them and advances the writer's
+// handle counter past the handles they took).
+using EntitySink =
+    std::function<EntitiesElsewhere(GroupWriter&, const SavePrep&, const std::vector<EntityRecord>&)>;
 
 struct WrittenFile {
     std::vector<dxf::Group> groups;

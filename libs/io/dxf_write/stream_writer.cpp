@@ -63,6 +63,7 @@ struct Chunk {
     std::uint64_t taken = 0;
     std::uint64_t real_base = 0;
     RecordCounts counts;
+    std::vector<std::string> handles;
     std::string bytes;
 };
 
@@ -72,7 +73,7 @@ std::expected<std::string, std::string> write_with(const doc::Document& document
     std::string entity_bytes;
     bool streamed = false;
     EntitySink sink = [&](GroupWriter& w, const SavePrep& prep,
-                          const std::vector<EntityRecord>& records) -> RecordCounts {
+                          const std::vector<EntityRecord>& records) -> EntitiesElsewhere {
         const std::size_t shared_size = w.reactors.size() + w.layer_handles.size() + w.plot_style_handles.size();
         const std::size_t chunk_size = std::max(kMinChunk, 8 * shared_size);
         const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - w.handle_counter;
@@ -86,7 +87,8 @@ std::expected<std::string, std::string> write_with(const doc::Document& document
             return {};
         }
         streamed = true;
-        RecordCounts counts;
+        const bool gather_handles = !prep.document.groups.empty();
+        EntitiesElsewhere elsewhere;
         for (std::size_t start = 0; start < records.size(); start += chunk_size * kChunksPerWave) {
             const std::size_t wave_end = std::min(records.size(), start + chunk_size * kChunksPerWave);
             const std::size_t n = (wave_end - start + chunk_size - 1) / chunk_size;
@@ -116,31 +118,40 @@ std::expected<std::string, std::string> write_with(const doc::Document& document
                     Chunk& chunk = chunks[c];
                     renumber(chunk.groups, chunk.local_base, chunk.taken, chunk.real_base);
                     count_records(chunk.groups, chunk.counts);
+                    if (gather_handles)
+                        for (const dxf::Group& g : chunk.groups)
+                            if (g.code == 5) chunk.handles.push_back(g.value.to_text());
                     chunk.bytes = encode(chunk.groups, form, false);
                     std::vector<dxf::Group>().swap(chunk.groups);
                 }
             });
-            std::size_t total = 0;
+            std::size_t total = entity_bytes.size();
             for (const Chunk& c : chunks) total += c.bytes.size();
-            entity_bytes.reserve(entity_bytes.size() + total);
+            // Grow by doubling: an exact reserve per wave would copy all the
+            // bytes so far once per wave.
+            if (total > entity_bytes.capacity()) entity_bytes.reserve(std::max(total, 2 * entity_bytes.capacity()));
             for (Chunk& c : chunks) {
                 entity_bytes += c.bytes;
                 std::string().swap(c.bytes);
-                for (const auto& [type, k] : c.counts) counts[type] += k;
+                for (const auto& [type, k] : c.counts) elsewhere.counts[type] += k;
+                for (std::string& h : c.handles) elsewhere.handles.insert(std::move(h));
             }
         }
-        return counts;
+        return elsewhere;
     };
     auto file = write_file(document, header, target, viewport_code_flag, sink);
     if (!file) return std::unexpected(file.error());
     const std::span<const dxf::Group> all(file->groups);
     if (!streamed) return encode(all, form, true);
-    std::string out = encode(all.subspan(0, file->entities_at), form, true);
-    out.reserve(out.size() + entity_bytes.size() + 64 * (all.size() - file->entities_at));
-    out += entity_bytes;
-    std::string().swap(entity_bytes);
-    out += encode(all.subspan(file->entities_at), form, false);
-    return out;
+    // The entity bytes become the file in place, so the file's bytes never
+    // exist twice.
+    const std::string head = encode(all.subspan(0, file->entities_at), form, true);
+    const std::string tail = encode(all.subspan(file->entities_at), form, false);
+    const std::size_t total = head.size() + entity_bytes.size() + tail.size();
+    if (total > entity_bytes.capacity()) entity_bytes.reserve(total);
+    entity_bytes.insert(0, head);
+    entity_bytes += tail;
+    return entity_bytes;
 }
 
 bool all_ascii(std::string_view s) {
