@@ -20,7 +20,7 @@ namespace {
 // (1 << 40 apart per chunk) and renumbered once the handles taken by the
 // chunks before are known.
 constexpr std::uint64_t kChunkSpacing = std::uint64_t{1} << 40;
-constexpr std::size_t kChunksPerWave = 64;
+constexpr std::size_t kChunksPerWave = 32;
 constexpr std::size_t kMinChunk = 2048;
 
 std::string encode(std::span<const dxf::Group> groups, const ByteForm& form, bool first) {
@@ -127,9 +127,16 @@ std::expected<std::string, std::string> write_with(const doc::Document& document
             });
             std::size_t total = entity_bytes.size();
             for (const Chunk& c : chunks) total += c.bytes.size();
-            // Grow by doubling: an exact reserve per wave would copy all the
-            // bytes so far once per wave.
-            if (total > entity_bytes.capacity()) entity_bytes.reserve(std::max(total, 2 * entity_bytes.capacity()));
+            if (start == 0) {
+                // Room for the whole section at the first wave's bytes per
+                // record, and a little for the rest of the file.
+                const double per_record = double(total) / double(wave_end - start);
+                entity_bytes.reserve(std::size_t(per_record * 1.05 * double(records.size())) + (1u << 20));
+            } else if (total > entity_bytes.capacity()) {
+                // Grow by doubling: an exact reserve per wave would copy all
+                // the bytes so far once per wave.
+                entity_bytes.reserve(std::max(total, 2 * entity_bytes.capacity()));
+            }
             for (Chunk& c : chunks) {
                 entity_bytes += c.bytes;
                 std::string().swap(c.bytes);
