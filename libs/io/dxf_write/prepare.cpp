@@ -7,6 +7,7 @@
 #include "io/dxf_write/arrowheads.hpp"
 #include "io/dxf_write/generated_blocks.hpp"
 #include "io/dxf_write/prepare_objects.hpp"
+#include "io/dxf_write/roundtrip_prep.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -102,8 +103,10 @@ NameHandleMap upper_name_map(const std::vector<std::pair<std::string, std::strin
 SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
                       bool viewport_code_flag) {
     SavePrep prep{.document = doc::with_reference_edit_closed(given)};
-    // Round-trip records would be added to this copy here; the handle seed
-    // it ends with starts the counter.
+    // The round-trip records the file must carry; the handle seed the copy
+    // ends with starts the counter.
+    if (std::optional<doc::Document> with_records = prepare_round_trip_records(prep.document))
+        prep.document = std::move(*with_records);
     prep.seed = prep.document.handle_seed;
     prep.writer.handle_counter = counter_start(prep.seed);
     prep.writer.reactors = hatch_reactors(prep.document);
