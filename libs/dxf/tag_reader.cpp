@@ -112,33 +112,45 @@ struct PieceCount {
   std::size_t last_code = 0;  // the code line still waiting when exit_state is 1
 };
 
-PieceCount count_piece(std::string_view bytes, std::size_t begin, std::size_t end, int state) {
-  PieceCount pc;
+// Both readings of one piece (first line a code line, or a value line) in one
+// walk over its lines.
+std::array<PieceCount, 2> count_piece(std::string_view bytes, std::size_t begin, std::size_t end) {
+  std::array<PieceCount, 2> pc;
+  std::array<int, 2> state{0, 1};
+  std::array<std::string_view, 2> code;
+  std::array<bool, 2> done{false, false};
   LineCursor lines(bytes.substr(0, end), begin, 0);
   std::size_t start = 0, len = 0;
-  std::string_view code;
-  while (lines.next(start, len)) {
+  while ((!done[0] || !done[1]) && lines.next(start, len)) {
     const std::string_view line = bytes.substr(start, len);
-    if (state == 0) {
-      code = ascii_trim(line);
-      if (code.empty()) continue;
-      if (!pc.first_code) {
-        pc.first_code = start;
-        pc.lines_before_first_code = lines.line() - 1;
-      }
-      pc.last_code = start;
-      state = 1;
-    } else {
-      ++pc.pairs;
-      state = 0;
-      if (code == "0" && ascii_trim(line) == "EOF") {
-        pc.eof = true;
-        break;
+    const std::string_view trimmed = ascii_trim(line);
+    for (std::size_t k = 0; k < 2; ++k) {
+      if (done[k]) continue;
+      PieceCount& p = pc[k];
+      if (state[k] == 0) {
+        if (trimmed.empty()) continue;
+        if (!p.first_code) {
+          p.first_code = start;
+          p.lines_before_first_code = lines.line() - 1;
+        }
+        p.last_code = start;
+        code[k] = trimmed;
+        state[k] = 1;
+      } else {
+        ++p.pairs;
+        state[k] = 0;
+        if (code[k] == "0" && trimmed == "EOF") {
+          p.eof = true;
+          p.lines = lines.line();
+          done[k] = true;
+        }
       }
     }
   }
-  pc.lines = lines.line();
-  pc.exit_state = state;
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (!done[k]) pc[k].lines = lines.line();
+    pc[k].exit_state = state[k];
+  }
   return pc;
 }
 
@@ -159,8 +171,7 @@ std::uint64_t precount(std::string_view bytes, std::vector<Checkpoint>* checkpoi
   // so whether that pair is 0/EOF is settled below.
   tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
     const std::size_t end = i + 1 < n ? starts[i + 1] : bytes.size();
-    pieces[i][0] = count_piece(bytes, starts[i], end, 0);
-    pieces[i][1] = count_piece(bytes, starts[i], end, 1);
+    pieces[i] = count_piece(bytes, starts[i], end);
   });
   std::uint64_t count = 0, lines = 0;
   int state = 0;

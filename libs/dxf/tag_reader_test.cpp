@@ -241,6 +241,16 @@ TEST(TagReader, LargeFilesReadTheSameInRuns) {
     for (std::size_t i = 0; i < want.size(); i += 997) EXPECT_EQ((*r)->group(i), want[i]) << i;
     EXPECT_EQ((*r)->group(want.size() - 2), want[want.size() - 2]);
   }
+  // A 0/EOF pair a third of the way in ends the input there, whatever follows.
+  {
+    const std::size_t cut = file.find("\n0\nLINE\n", file.size() / 3) + 1;
+    const std::size_t before = static_cast<std::size_t>(std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut), '\n')) / 2;
+    const auto r = parse_text(file.substr(0, cut) + "0\nEOF\n1O\nnot read\n" + file.substr(cut));
+    ASSERT_TRUE(r) << r.error().message();
+    ASSERT_EQ((*r)->size(), before + 1);
+    EXPECT_EQ((*r)->group(before), Group(0, Value::text("EOF")));
+    EXPECT_EQ((*r)->group(before - 1), want[before - 1]);
+  }
   // An error deep in a large file names its line.
   std::string bad = file;
   const auto at = bad.find("\n0\nLINE\n", bad.size() * 3 / 4);
