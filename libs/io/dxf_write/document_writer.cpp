@@ -10,6 +10,7 @@
 
 #include "doc/text.hpp"
 #include "io/dxf_raw/acdsdata.hpp"
+#include "io/dxf_raw/merge.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/prepare.hpp"
@@ -382,8 +383,7 @@ std::expected<WrittenFile, std::string> write_file(const doc::Document& document
     w.text(0, "EOF");
 
     w.groups[seed_at] = dxf::Group(5, dxf::Value::text(GroupWriter::handle_text(w.handle_counter)));
-    // The records the reader kept raw would be merged back here; that merge
-    // is not in this build, so nothing kept outside the model is added.
+    dxf_raw::merge(w, d, w.reactors, header >= dxf::DxfVersion::AC1027);
     dxf_raw::write_acdsdata(w.groups, d, target >= dxf::DxfVersion::AC1027);
     RecordCounts counts = file.entity_counts;
     count_records(w.groups, counts);
