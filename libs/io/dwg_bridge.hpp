@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
-#include <string_view>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,12 +18,5 @@ struct DwgConversion {
 
 std::expected<DwgConversion, std::string> read_dwg(std::span<const std::uint8_t> dwg, std::uint64_t input_limit,
                                                    std::uint64_t output_limit);
-
-// Converts DXF text into a DWG file of the release named "AC1015" ...
-// "AC1032"; `source_release` is the release of the file the drawing was read
-// from, when known. Gives the DWG bytes or a message shown unchanged.
-std::expected<std::vector<std::uint8_t>, std::string> write_dwg(std::string_view dxf_text,
-                                                                std::string_view release,
-                                                                std::optional<std::string> source_release);
 
 }  // namespace plandrix::io::worker
