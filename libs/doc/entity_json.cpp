@@ -1,6 +1,13 @@
 // The JSON view of entities: the common properties and the geometry of each
 // kind.
 //
+// Each record's members are described once, as a `fields` function of
+// `Out`, and rendered three ways by the sink `Out` writes into: a value tree
+// (members sorted by key), compact text (members in the described order, our
+// own number layout) and the finiteness check (every real the view would
+// write). A member added to a record is therefore written, printed and
+// checked alike.
+//
 // Keys are the camelCase field names, except in the polyline vertex, spline,
 // fit options, 3D face, unknown-entity and ordinate records, which keep their
 // field names. Points are {x, y} or {x, y, z} objects, angles the stored
@@ -8,9 +15,13 @@
 // finite is written as null. An absent optional value is null unless the
 // record's view leaves its member out.
 
+#include "doc/entity_json.hpp"
+
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "doc/entity.hpp"
 #include "doc/json_read.hpp"
@@ -21,507 +32,765 @@ using nlohmann::json;
 
 namespace {
 
-// The JSON name of an enumeration value: `names` lists them in the order of
-// the enumerators.
-template <class E, std::size_t N>
-json name_of(E value, const char* const (&names)[N]) {
-    const auto i = static_cast<std::size_t>(value);
-    return i < N ? names[i] : names[0];
-}
-
-// Every writer below is declared first so that the list and optional
-// writers can reach them all.
-json view(double v);
-json view(const std::string& s);
-json view(Handle h);
-json view(const Vec2& p);
-json view(const Vec3& p);
-json view(const Color& c);
-json view(const RawTag& t);
-json view(const PolyVertex& v);
-json view(const FitOptions& f);
-json view(const Text& t);
-json view(const MTextColumns& c);
-json view(const MText& t);
-json view(const Attrib& a);
-json view(const ClipBoundary& c);
-json view(const Insert& r);
-json view(const DimAssoc& a);
-json view(const DimBreak& b);
-json view(const TableCell& c);
-json view(const HatchLoop& l);
-json view(const PatternLine& p);
-json view(const Gradient& g);
-json view(const MLineVertex& v);
-json view(const std::pair<std::string, Color>& lc);
-
-template <class T>
-json view(const std::vector<T>& items) {
-    json a = json::array();
-    for (const T& item : items) a.push_back(view(item));
-    return a;
-}
-
-template <class T, std::size_t N>
-json view(const std::array<T, N>& items) {
-    json a = json::array();
-    for (const T& item : items) a.push_back(view(item));
-    return a;
-}
-
-// An absent value is null.
-template <class T>
-json view(const std::optional<T>& v) {
-    return v ? view(*v) : json(nullptr);
-}
-
-// Adds `key` only when the list has items.
-template <class T>
-void put_nonempty(json& j, const char* key, const std::vector<T>& items) {
-    if (!items.empty()) j[key] = view(items);
-}
-
-// Adds `key` only when the value is present.
-template <class T>
-void put_present(json& j, const char* key, const std::optional<T>& v) {
-    if (v) j[key] = view(*v);
-}
-
-json view(double v) { return json_read::real_value(v); }
-json view(const std::string& s) { return s; }
-json view(Handle h) { return h.value; }
-json view(const Vec2& p) { return {{"x", view(p.x)}, {"y", view(p.y)}}; }
-json view(const Vec3& p) { return {{"x", view(p.x)}, {"y", view(p.y)}, {"z", view(p.z)}}; }
-json view(const Color& c) { return c.serialize(); }
-json view(const RawTag& t) { return t.serialize(); }
-
 // ---------------------------------------------------------------------------
-// Curves and points
+// Sinks
 
-json view(const PolyVertex& v) {
-    return {{"p", view(v.p)},
-            {"bulge", view(v.bulge)},
-            {"start_width", view(v.start_width)},
-            {"end_width", view(v.end_width)}};
-}
+struct TextSink {
+    JsonWriter& w;
+    void begin_object() { w.begin_object(); }
+    void end_object() { w.end_object(); }
+    void begin_array() { w.begin_array(); }
+    void end_array() { w.end_array(); }
+    // The views' member names need no escaping; keys taken from stored
+    // data (dimension overrides) go through `data_key`.
+    void key(std::string_view k) { w.key_literal(k); }
+    void data_key(std::string_view k) { w.key(k); }
+    void null() { w.null(); }
+    void boolean(bool v) { w.boolean(v); }
+    void real(double v) { w.real(v); }
+    void integer(std::int64_t v) { w.integer(v); }
+    void unsigned_integer(std::uint64_t v) { w.unsigned_integer(v); }
+    void text(std::string_view v) { w.text(v); }
+    void embedded(const json& v) { w.value(v); }
+};
 
-json view(const FitOptions& f) {
-    return {{"knots", name_of(f.knots, {"Chord", "SqrtChord", "Uniform"})},
-            {"start_tangent", view(f.start_tangent)},
-            {"end_tangent", view(f.end_tangent)},
-            {"tolerance", view(f.tolerance)}};
-}
-
-json payload(const Line& r) { return {{"a", view(r.a)}, {"b", view(r.b)}}; }
-
-json payload(const Point& r) { return {{"p", view(r.p)}, {"angle", view(r.angle)}}; }
-
-json payload(const Circle& r) { return {{"center", view(r.center)}, {"radius", view(r.radius)}}; }
-
-json payload(const Arc& r) {
-    return {{"center", view(r.center)}, {"radius", view(r.radius)}, {"start", view(r.start)}, {"end", view(r.end)}};
-}
-
-json payload(const Ellipse& r) {
-    return {{"center", view(r.center)},
-            {"major", view(r.major)},
-            {"ratio", view(r.ratio)},
-            {"start", view(r.start)},
-            {"end", view(r.end)}};
-}
-
-json payload(const LwPolyline& r) {
-    return {{"vertices", view(r.vertices)},
-            {"closed", r.closed},
-            {"const_width", view(r.const_width)},
-            {"elevation", view(r.elevation)},
-            {"plinegen", r.plinegen}};
-}
-
-json payload(const Polyline3d& r) { return {{"points", view(r.points)}, {"closed", r.closed}}; }
-
-json payload(const Spline& r) {
-    return {{"degree", r.degree},
-            {"knots", view(r.knots)},
-            {"control", view(r.control)},
-            {"weights", view(r.weights)},
-            {"fit", view(r.fit)},
-            {"closed", r.closed},
-            {"fit_opts", view(r.fit_opts)}};
-}
-
-json payload(const Helix& r) {
-    return {{"center", view(r.center)},
-            {"baseRadius", view(r.base_radius)},
-            {"topRadius", view(r.top_radius)},
-            {"height", view(r.height)},
-            {"turns", view(r.turns)},
-            {"startAngle", view(r.start_angle)},
-            {"ccw", r.ccw},
-            {"constrain", name_of(r.constrain, {"turnHeight", "turns", "height"})}};
-}
-
-json payload(const RayLine& r) { return {{"base", view(r.base)}, {"dir", view(r.dir)}}; }
-
-// ---------------------------------------------------------------------------
-// Text, annotation and block references
-
-json view(const Text& t) {
-    return {{"insert", view(t.insert)},
-            {"alignPt", view(t.align_pt)},
-            {"height", view(t.height)},
-            {"value", t.value},
-            {"rotation", view(t.rotation)},
-            {"widthFactor", view(t.width_factor)},
-            {"oblique", view(t.oblique)},
-            {"style", t.style},
-            {"halign", name_of(t.halign, {"left", "center", "right", "aligned", "middle", "fit"})},
-            {"valign", name_of(t.valign, {"baseline", "bottom", "middle", "top"})}};
-}
-
-json view(const MTextColumns& c) {
-    json j{{"type", name_of(c.kind, {"dynamic", "static"})},
-           {"count", c.count},
-           {"gutter", view(c.gutter)},
-           {"height", view(c.height)},
-           {"autoHeight", c.auto_height},
-           {"flowReversed", c.flow_reversed}};
-    put_nonempty(j, "heights", c.heights);
-    return j;
-}
-
-json view(const MText& t) {
-    json j{{"insert", view(t.insert)},
-           {"height", view(t.height)},
-           {"width", view(t.width)},
-           {"attach", t.attach},
-           {"rotation", view(t.rotation)},
-           {"style", t.style},
-           {"contents", t.contents},
-           {"lineSpacing", view(t.line_spacing)},
-           {"lineSpacingExact", t.line_spacing_exact}};
-    put_present(j, "columns", t.columns);
-    return j;
-}
-
-json view(const Attrib& a) {
-    json j{{"tag", a.tag},
-           {"text", view(a.text)},
-           {"invisible", a.invisible},
-           {"constant", a.constant},
-           {"prompt", a.prompt}};
-    // The attribute's own properties: only those it has, and none at all
-    // when it has none.
-    json props = json::object();
-    put_present(props, "layer", a.props.layer);
-    put_present(props, "color", a.props.color);
-    put_present(props, "linetype", a.props.linetype);
-    if (a.props.lineweight) props["lineweight"] = a.props.lineweight->serialize();
-    if (!props.empty()) j["props"] = std::move(props);
-    if (a.multiline) j["multiline"] = {{"mtext", view(a.multiline->mtext)}, {"readAs", a.multiline->read_as}};
-    if (a.modes.verify || a.modes.preset || a.modes.lock_position)
-        j["modes"] = {{"verify", a.modes.verify}, {"preset", a.modes.preset}, {"lockPosition", a.modes.lock_position}};
-    return j;
-}
-
-json view(const ClipBoundary& c) {
-    return {{"points", view(c.points)}, {"enabled", c.enabled}, {"inverted", c.inverted}};
-}
-
-json view(const Insert& r) {
-    json j{{"block", r.block},
-           {"insert", view(r.insert)},
-           {"scale", view(r.scale)},
-           {"rotation", view(r.rotation)},
-           {"attribs", view(r.attribs)},
-           {"cols", r.cols},
-           {"rows", r.rows},
-           {"colSpacing", view(r.col_spacing)},
-           {"rowSpacing", view(r.row_spacing)}};
-    put_present(j, "clip", r.clip);
-    return j;
-}
-
-// Variants without data are their name; those with data an object with one
-// member, named after the variant, holding the data.
-json dim_kind_view(const DimKind& k) {
-    struct Visitor {
-        json operator()(const DimKind::Linear& v) const { return {{"linear", {{"rotation", view(v.rotation)}}}}; }
-        json operator()(DimKind::Aligned) const { return "aligned"; }
-        json operator()(DimKind::Angular) const { return "angular"; }
-        json operator()(DimKind::Angular3P) const { return "angular3P"; }
-        json operator()(DimKind::Diameter) const { return "diameter"; }
-        json operator()(DimKind::Radius) const { return "radius"; }
-        json operator()(const DimKind::Ordinate& v) const { return {{"ordinate", {{"x_type", v.x_type}}}}; }
-        json operator()(DimKind::ArcLength) const { return "arcLength"; }
-    };
-    return std::visit(Visitor{}, k.value);
-}
-
-json dim_snap_view(const DimSnap& s) {
-    struct Visitor {
-        json operator()(DimSnap::Start) const { return "start"; }
-        json operator()(DimSnap::End) const { return "end"; }
-        json operator()(DimSnap::Mid) const { return "mid"; }
-        json operator()(DimSnap::Center) const { return "center"; }
-        json operator()(const DimSnap::OnCircle& v) const { return {{"onCircle", {{"angle", view(v.angle)}}}}; }
-        json operator()(const DimSnap::Intersection& v) const {
-            return {{"intersection", {{"other", view(v.other)}}}};
-        }
-        json operator()(const DimSnap::Vertex& v) const { return {{"vertex", {{"index", v.index}}}}; }
-    };
-    return std::visit(Visitor{}, s.value);
-}
-
-json view(const DimAssoc& a) {
-    return {{"point", a.point}, {"handle", view(a.handle)}, {"snap", dim_snap_view(a.snap)}};
-}
-
-json view(const DimBreak& b) { return {{"at", view(b.at)}, {"size", view(b.size)}, {"auto", b.automatic}}; }
-
-json marks_view(const DimMarks& m) {
-    json j = json::object();
-    put_present(j, "oblique", m.oblique);
-    put_present(j, "jogLine", m.jog_line);
-    if (m.jogged) j["jogged"] = {{"center", view(m.jogged->center)}, {"jog", view(m.jogged->jog)}};
-    put_nonempty(j, "breaks", m.breaks);
-    if (m.inspect)
-        j["inspect"] = {{"shape", m.inspect->shape}, {"label", m.inspect->label}, {"rate", m.inspect->rate}};
-    return j;
-}
-
-json payload(const Dimension& r) {
-    json j{{"kind", dim_kind_view(r.kind)},
-           {"defpt", view(r.defpt)},
-           {"textMid", view(r.text_mid)},
-           {"p13", view(r.p13)},
-           {"p14", view(r.p14)},
-           {"p15", view(r.p15)},
-           {"p16", view(r.p16)},
-           {"text", r.text},
-           {"style", r.style},
-           {"measurement", view(r.measurement)},
-           {"textRotation", view(r.text_rotation)},
-           {"userTextPos", r.user_text_pos},
-           {"block", view(r.block)},
-           {"insertionPoint", view(r.insertion_point)}};
-    if (!r.overrides.empty()) j["overrides"] = json(r.overrides);
-    put_nonempty(j, "assoc", r.assoc);
-    if (!r.marks.empty()) j["marks"] = marks_view(r.marks);
-    return j;
-}
-
-json payload(const Leader& r) {
-    return {{"vertices", view(r.vertices)}, {"arrow", r.arrow}, {"spline", r.spline}, {"style", r.style}};
-}
-
-json payload(const MLeader& r) {
-    return {{"leaders", view(r.leaders)},
-            {"landing", view(r.landing)},
-            {"dogleg", view(r.dogleg)},
-            {"text", view(r.text)},
-            {"style", r.style},
-            {"arrowSize", view(r.arrow_size)},
-            {"spline", r.spline},
-            {"block", view(r.block)}};
-}
-
-json payload(const Tolerance& r) {
-    return {{"insert", view(r.insert)}, {"dir", view(r.dir)}, {"style", r.style}, {"text", r.text}};
-}
-
-json view(const TableCell& c) {
-    json j{{"text", c.text},
-           {"merged", c.merged ? json::array({c.merged->first, c.merged->second}) : json(nullptr)}};
-    if (!c.style.empty()) j["style"] = c.style;
-    put_present(j, "formula", c.formula);
-    put_present(j, "textHeight", c.text_height);
-    return j;
-}
-
-json payload(const Table& r) {
-    json j{{"insert", view(r.insert)},
-           {"colWidths", view(r.col_widths)},
-           {"rowHeights", view(r.row_heights)},
-           {"cells", view(r.cells)},
-           {"style", r.style},
-           {"textHeight", view(r.text_height)},
-           {"title", r.title},
-           {"header", r.header}};
-    put_nonempty(j, "rowStyles", r.row_styles);
-    if (const auto& b = r.breaks) {
-        j["breaks"] = {{"enabled", b->enabled},
-                       {"direction", name_of(b->direction, {"right", "left", "down"})},
-                       {"repeatTop", b->repeat_top},
-                       {"repeatBottom", b->repeat_bottom},
-                       {"height", view(b->height)},
-                       {"heights", view(b->heights)},
-                       {"spacing", view(b->spacing)},
-                       {"offsets", view(b->offsets)}};
+// A copy of a stored value tree with every non-finite real turned into null:
+// a value tree never holds one.
+json finite_copy(const json& v) {
+    if (v.is_number_float()) return std::isfinite(v.get<double>()) ? v : json(nullptr);
+    if (v.is_array()) {
+        json a = json::array();
+        for (const auto& item : v) a.push_back(finite_copy(item));
+        return a;
     }
-    if (r.data_link) j["dataLink"] = {{"path", r.data_link->path}, {"startRow", r.data_link->start_row}};
-    return j;
+    if (v.is_object()) {
+        json o = json::object();
+        for (const auto& [k, item] : v.items()) o[k] = finite_copy(item);
+        return o;
+    }
+    return v;
 }
+
+class ValueSink {
+public:
+    json root;
+
+    void begin_object() { open(json::object()); }
+    void end_object() { stack_.pop_back(); }
+    void begin_array() { open(json::array()); }
+    void end_array() { stack_.pop_back(); }
+    void key(std::string_view k) { key_.assign(k); }
+    void data_key(std::string_view k) { key_.assign(k); }
+    void null() { slot() = nullptr; }
+    void boolean(bool v) { slot() = v; }
+    void real(double v) { slot() = json_read::real_value(v); }
+    void integer(std::int64_t v) { slot() = v; }
+    void unsigned_integer(std::uint64_t v) { slot() = v; }
+    void text(std::string_view v) { slot() = std::string(v); }
+    void embedded(const json& v) { slot() = finite_copy(v); }
+
+private:
+    // The place of the next value: the root, the next element of the open
+    // array, or the member of the open object named by the last key. A
+    // pointer to an open container stays valid because nothing is added to
+    // its parent until it is closed.
+    json& slot() {
+        if (stack_.empty()) return root;
+        json& top = *stack_.back();
+        if (top.is_array()) {
+            top.push_back(nullptr);
+            return top.back();
+        }
+        return top[key_];
+    }
+    void open(json v) {
+        json& s = slot();
+        s = std::move(v);
+        stack_.push_back(&s);
+    }
+
+    std::vector<json*> stack_;
+    std::string key_;
+};
+
+struct FiniteSink {
+    bool ok = true;
+    void begin_object() {}
+    void end_object() {}
+    void begin_array() {}
+    void end_array() {}
+    void key(std::string_view) {}
+    void data_key(std::string_view) {}
+    void null() {}
+    void boolean(bool) {}
+    void real(double v) { ok = ok && std::isfinite(v); }
+    void integer(std::int64_t) {}
+    void unsigned_integer(std::uint64_t) {}
+    void text(std::string_view) {}
+    void embedded(const json& v) { ok = ok && json_value_is_finite(v); }
+};
+
+// An enumeration value written by name.
+struct EnumName {
+    std::string_view text;
+};
+
+template <class E, std::size_t N>
+EnumName name_of(E value, const char* const (&names)[N]) {
+    const auto i = static_cast<std::size_t>(value);
+    return EnumName{i < N ? names[i] : names[0]};
+}
+
+// A handle held inside geometry: an unsigned decimal number.
+struct Number {
+    std::uint64_t value;
+};
 
 // ---------------------------------------------------------------------------
-// Areas, meshes, rasters, viewports and the rest
+// The description of every record, for any sink. Members of a class template
+// see each other whatever their order, so records can nest freely.
 
-json view(const MLineVertex& v) {
-    json cuts = json::array();
-    for (const MLineCut& c : v.cuts)
-        cuts.push_back({{"element", c.element}, {"start", view(c.start)}, {"end", view(c.end)}});
-    return {{"p", view(v.p)}, {"cuts", std::move(cuts)}};
+template <class S>
+struct Out {
+    S& s;
+
+    // Values
+
+    void v(double x) { s.real(x); }
+    void v(bool x) { s.boolean(x); }
+    void v(std::uint8_t x) { s.unsigned_integer(x); }
+    void v(std::uint16_t x) { s.unsigned_integer(x); }
+    void v(std::uint32_t x) { s.unsigned_integer(x); }
+    void v(std::uint64_t x) { s.unsigned_integer(x); }
+    void v(std::int32_t x) { s.integer(x); }
+    void v(const std::string& x) { s.text(x); }
+    void v(const Name& x) { s.text(x.view()); }
+    void v(EnumName x) { s.text(x.text); }
+    void v(Number x) { s.unsigned_integer(x.value); }
+    void v(Handle h) { s.unsigned_integer(h.value); }
+    void v(const json& x) { s.embedded(x); }
+
+    template <class T>
+    void v(const std::vector<T>& items) {
+        s.begin_array();
+        for (const T& item : items) v(item);
+        s.end_array();
+    }
+    template <class T, std::size_t N>
+    void v(const std::array<T, N>& items) {
+        s.begin_array();
+        for (const T& item : items) v(item);
+        s.end_array();
+    }
+    template <class T>
+    void v(const std::optional<T>& x) {
+        if (x) v(*x);
+        else s.null();
+    }
+    // Records: an object of their fields.
+    template <class T>
+        requires requires(Out& o, const T& r) { o.fields(r); }
+    void v(const T& record) {
+        s.begin_object();
+        fields(record);
+        s.end_object();
+    }
+
+    template <class T>
+    void field(std::string_view key, const T& x) {
+        s.key(key);
+        v(x);
+    }
+    // Written only when the list has items.
+    template <class T>
+    void field_nonempty(std::string_view key, const std::vector<T>& items) {
+        if (!items.empty()) field(key, items);
+    }
+    template <class T>
+    void field_nonempty(std::string_view key, const RareList<T>& items) {
+        if (!items.empty()) field(key, items.vec());
+    }
+    // Written only when the value is present.
+    template <class T>
+    void field_present(std::string_view key, const std::optional<T>& x) {
+        if (x) field(key, *x);
+    }
+
+    // A record tagged with its kind: "type" first.
+    template <class T>
+    void tagged(std::string_view tag, const T& record) {
+        s.begin_object();
+        s.key("type");
+        s.text(tag);
+        fields(record);
+        s.end_object();
+    }
+
+    // Shared value types
+
+    void fields(const Vec2& p) { field("x", p.x); field("y", p.y); }
+    void fields(const Vec3& p) { field("x", p.x); field("y", p.y); field("z", p.z); }
+
+    void v(const Color& c) {
+        s.begin_object();
+        std::visit(
+            [&](const auto& alt) {
+                using A = std::decay_t<decltype(alt)>;
+                if constexpr (std::is_same_v<A, Color::ByLayer>) {
+                    field("kind", EnumName{"byLayer"});
+                } else if constexpr (std::is_same_v<A, Color::ByBlock>) {
+                    field("kind", EnumName{"byBlock"});
+                } else if constexpr (std::is_same_v<A, Color::Index>) {
+                    field("kind", EnumName{"index"});
+                    field("value", alt.index);
+                } else {
+                    field("kind", EnumName{"true"});
+                    s.key("value");
+                    s.begin_array();
+                    v(alt.rgb.r);
+                    v(alt.rgb.g);
+                    v(alt.rgb.b);
+                    s.end_array();
+                }
+            },
+            c.value());
+        s.end_object();
+    }
+
+    void v(const Lineweight& l) {
+        if (std::holds_alternative<Lineweight::ByLayer>(l.value)) return s.text("byLayer");
+        if (std::holds_alternative<Lineweight::ByBlock>(l.value)) return s.text("byBlock");
+        if (std::holds_alternative<Lineweight::Default>(l.value)) return s.text("default");
+        s.begin_object();
+        field("mm100", std::get<Lineweight::Mm100>(l.value).value);
+        s.end_object();
+    }
+
+    void v(const Transparency& t) {
+        if (std::holds_alternative<Transparency::ByLayer>(t.value)) return s.text("byLayer");
+        if (std::holds_alternative<Transparency::ByBlock>(t.value)) return s.text("byBlock");
+        s.begin_object();
+        field("percent", std::get<Transparency::Percent>(t.value).value);
+        s.end_object();
+    }
+
+    void fields(const RawTag& t) { field("code", t.code); field("value", t.value); }
+
+    void fields(const AnnoScale& a) {
+        field("name", a.name);
+        field("paperUnits", a.paper_units);
+        field("drawingUnits", a.drawing_units);
+    }
+
+    void fields(const Common& c) {
+        field("layer", c.layer);
+        field("color", c.color);
+        field("linetype", c.linetype);
+        field("lineweight", c.lineweight);
+        field("ltscale", c.ltscale);
+        field("transparency", c.transparency);
+        field("visible", c.visible);
+        field("thickness", c.thickness);
+        field("extrusion", c.extrusion);
+        field("plotStyle", c.plot_style);
+        field_nonempty("annoScales", c.anno_scales);
+        field_nonempty("xdata", c.xdata);
+    }
+
+    // Curves and points
+
+    void fields(const Line& r) { field("a", r.a); field("b", r.b); }
+    void fields(const Point& r) { field("p", r.p); field("angle", r.angle); }
+    void fields(const Circle& r) { field("center", r.center); field("radius", r.radius); }
+    void fields(const Arc& r) {
+        field("center", r.center);
+        field("radius", r.radius);
+        field("start", r.start);
+        field("end", r.end);
+    }
+    void fields(const Ellipse& r) {
+        field("center", r.center);
+        field("major", r.major);
+        field("ratio", r.ratio);
+        field("start", r.start);
+        field("end", r.end);
+    }
+    void fields(const RayLine& r) { field("base", r.base); field("dir", r.dir); }
+
+    void fields(const PolyVertex& p) {
+        field("p", p.p);
+        field("bulge", p.bulge);
+        field("start_width", p.start_width);
+        field("end_width", p.end_width);
+    }
+    void fields(const LwPolyline& r) {
+        field("vertices", r.vertices);
+        field("closed", r.closed);
+        field("const_width", r.const_width);
+        field("elevation", r.elevation);
+        field("plinegen", r.plinegen);
+    }
+    void fields(const Polyline3d& r) { field("points", r.points); field("closed", r.closed); }
+
+    void fields(const FitOptions& f) {
+        field("knots", name_of(f.knots, {"Chord", "SqrtChord", "Uniform"}));
+        field("start_tangent", f.start_tangent);
+        field("end_tangent", f.end_tangent);
+        field("tolerance", f.tolerance);
+    }
+    void fields(const Spline& r) {
+        field("degree", static_cast<std::uint64_t>(r.degree));
+        field("knots", r.knots);
+        field("control", r.control);
+        field("weights", r.weights);
+        field("fit", r.fit);
+        field("closed", r.closed);
+        field("fit_opts", r.fit_opts);
+    }
+    void fields(const Helix& r) {
+        field("center", r.center);
+        field("baseRadius", r.base_radius);
+        field("topRadius", r.top_radius);
+        field("height", r.height);
+        field("turns", r.turns);
+        field("startAngle", r.start_angle);
+        field("ccw", r.ccw);
+        field("constrain", name_of(r.constrain, {"turnHeight", "turns", "height"}));
+    }
+
+    // Text, annotation and block references
+
+    void fields(const Text& t) {
+        field("insert", t.insert);
+        field("alignPt", t.align_pt);
+        field("height", t.height);
+        field("value", t.value);
+        field("rotation", t.rotation);
+        field("widthFactor", t.width_factor);
+        field("oblique", t.oblique);
+        field("style", t.style);
+        field("halign", name_of(t.halign, {"left", "center", "right", "aligned", "middle", "fit"}));
+        field("valign", name_of(t.valign, {"baseline", "bottom", "middle", "top"}));
+    }
+    void fields(const MTextColumns& c) {
+        field("type", name_of(c.kind, {"dynamic", "static"}));
+        field("count", c.count);
+        field("gutter", c.gutter);
+        field("height", c.height);
+        field("autoHeight", c.auto_height);
+        field_nonempty("heights", c.heights);
+        field("flowReversed", c.flow_reversed);
+    }
+    void fields(const MText& t) {
+        field("insert", t.insert);
+        field("height", t.height);
+        field("width", t.width);
+        field("attach", t.attach);
+        field("rotation", t.rotation);
+        field("style", t.style);
+        field("contents", t.contents);
+        field("lineSpacing", t.line_spacing);
+        field("lineSpacingExact", t.line_spacing_exact);
+        field_present("columns", t.columns);
+    }
+
+    void fields(const AttribProps& p) {
+        field_present("layer", p.layer);
+        field_present("color", p.color);
+        field_present("linetype", p.linetype);
+        field_present("lineweight", p.lineweight);
+    }
+    void fields(const MultilineAttrib& m) { field("mtext", m.mtext); field("readAs", m.read_as); }
+    void fields(const AttribModes& m) {
+        field("verify", m.verify);
+        field("preset", m.preset);
+        field("lockPosition", m.lock_position);
+    }
+    void fields(const Attrib& a) {
+        field("tag", a.tag);
+        field("text", a.text);
+        field("invisible", a.invisible);
+        field("constant", a.constant);
+        field("prompt", a.prompt);
+        if (a.props != AttribProps{}) field("props", a.props);
+        field_present("multiline", a.multiline);
+        if (a.modes != AttribModes{}) field("modes", a.modes);
+    }
+
+    void fields(const ClipBoundary& c) {
+        field("points", c.points);
+        field("enabled", c.enabled);
+        field("inverted", c.inverted);
+    }
+    void fields(const Insert& r) {
+        field("block", r.block);
+        field("insert", r.insert);
+        field("scale", r.scale);
+        field("rotation", r.rotation);
+        field("attribs", r.attribs);
+        field("cols", r.cols);
+        field("rows", r.rows);
+        field("colSpacing", r.col_spacing);
+        field("rowSpacing", r.row_spacing);
+        field_present("clip", r.clip);
+    }
+
+    // Externally tagged: variants without data are their name, those with
+    // data an object with one member, named after the variant.
+    void v(const DimKind& k) {
+        std::visit(
+            [&](const auto& alt) {
+                using A = std::decay_t<decltype(alt)>;
+                if constexpr (std::is_same_v<A, DimKind::Linear>) {
+                    s.begin_object();
+                    s.key("linear");
+                    s.begin_object();
+                    field("rotation", alt.rotation);
+                    s.end_object();
+                    s.end_object();
+                } else if constexpr (std::is_same_v<A, DimKind::Ordinate>) {
+                    s.begin_object();
+                    s.key("ordinate");
+                    s.begin_object();
+                    field("x_type", alt.x_type);
+                    s.end_object();
+                    s.end_object();
+                } else if constexpr (std::is_same_v<A, DimKind::Aligned>) {
+                    s.text("aligned");
+                } else if constexpr (std::is_same_v<A, DimKind::Angular>) {
+                    s.text("angular");
+                } else if constexpr (std::is_same_v<A, DimKind::Angular3P>) {
+                    s.text("angular3P");
+                } else if constexpr (std::is_same_v<A, DimKind::Diameter>) {
+                    s.text("diameter");
+                } else if constexpr (std::is_same_v<A, DimKind::Radius>) {
+                    s.text("radius");
+                } else {
+                    s.text("arcLength");
+                }
+            },
+            k.value);
+    }
+    void v(const DimSnap& snap) {
+        std::visit(
+            [&](const auto& alt) {
+                using A = std::decay_t<decltype(alt)>;
+                if constexpr (std::is_same_v<A, DimSnap::Start>) s.text("start");
+                else if constexpr (std::is_same_v<A, DimSnap::End>) s.text("end");
+                else if constexpr (std::is_same_v<A, DimSnap::Mid>) s.text("mid");
+                else if constexpr (std::is_same_v<A, DimSnap::Center>) s.text("center");
+                else if constexpr (std::is_same_v<A, DimSnap::OnCircle>) single("onCircle", "angle", alt.angle);
+                else if constexpr (std::is_same_v<A, DimSnap::Intersection>) single("intersection", "other", alt.other);
+                else single("vertex", "index", static_cast<std::uint64_t>(alt.index));
+            },
+            snap.value);
+    }
+    // {name: {key: value}}
+    template <class T>
+    void single(std::string_view name, std::string_view key, const T& value) {
+        s.begin_object();
+        s.key(name);
+        s.begin_object();
+        field(key, value);
+        s.end_object();
+        s.end_object();
+    }
+    void fields(const DimAssoc& a) { field("point", a.point); field("handle", a.handle); field("snap", a.snap); }
+    void fields(const JoggedRadius& j) { field("center", j.center); field("jog", j.jog); }
+    void fields(const DimBreak& b) { field("at", b.at); field("size", b.size); field("auto", b.automatic); }
+    void fields(const Inspection& i) { field("shape", i.shape); field("label", i.label); field("rate", i.rate); }
+    void fields(const DimMarks& m) {
+        field_present("oblique", m.oblique);
+        field_present("jogLine", m.jog_line);
+        field_present("jogged", m.jogged);
+        field_nonempty("breaks", m.breaks);
+        field_present("inspect", m.inspect);
+    }
+    void v(const std::map<std::string, json>& overrides) {
+        s.begin_object();
+        for (const auto& [k, value] : overrides) {
+            s.data_key(k);
+            v(value);
+        }
+        s.end_object();
+    }
+    void fields(const Dimension& r) {
+        field("kind", r.kind);
+        field("defpt", r.defpt);
+        field("textMid", r.text_mid);
+        field("p13", r.p13);
+        field("p14", r.p14);
+        field("p15", r.p15);
+        field("p16", r.p16);
+        field("text", r.text);
+        field("style", r.style);
+        field("measurement", r.measurement);
+        field("textRotation", r.text_rotation);
+        field("userTextPos", r.user_text_pos);
+        field("block", r.block);
+        field("insertionPoint", r.insertion_point);
+        if (!r.overrides.empty()) field("overrides", r.overrides);
+        field_nonempty("assoc", r.assoc);
+        if (!r.marks.empty()) field("marks", r.marks);
+    }
+
+    void fields(const Leader& r) {
+        field("vertices", r.vertices);
+        field("arrow", r.arrow);
+        field("spline", r.spline);
+        field("style", r.style);
+    }
+    void fields(const MLeader& r) {
+        field("leaders", r.leaders);
+        field("landing", r.landing);
+        field("dogleg", r.dogleg);
+        field("text", r.text);
+        field("style", r.style);
+        field("arrowSize", r.arrow_size);
+        field("spline", r.spline);
+        field("block", r.block);
+    }
+    void fields(const Tolerance& r) {
+        field("insert", r.insert);
+        field("dir", r.dir);
+        field("style", r.style);
+        field("text", r.text);
+    }
+
+    void v(const std::pair<std::uint32_t, std::uint32_t>& span) {
+        s.begin_array();
+        v(span.first);
+        v(span.second);
+        s.end_array();
+    }
+    void fields(const TableCell& c) {
+        field("text", c.text);
+        field("merged", c.merged);
+        if (!c.style.empty()) field("style", c.style);
+        field_present("formula", c.formula);
+        field_present("textHeight", c.text_height);
+    }
+    void fields(const TableBreak& b) {
+        field("enabled", b.enabled);
+        field("direction", name_of(b.direction, {"right", "left", "down"}));
+        field("repeatTop", b.repeat_top);
+        field("repeatBottom", b.repeat_bottom);
+        field("height", b.height);
+        field("heights", b.heights);
+        field("spacing", b.spacing);
+        field("offsets", b.offsets);
+    }
+    void fields(const DataLink& d) { field("path", d.path); field("startRow", d.start_row); }
+    void fields(const Table& r) {
+        field("insert", r.insert);
+        field("colWidths", r.col_widths);
+        field("rowHeights", r.row_heights);
+        field("cells", r.cells);
+        field("style", r.style);
+        field("textHeight", r.text_height);
+        field("title", r.title);
+        field("header", r.header);
+        field_nonempty("rowStyles", r.row_styles);
+        field_present("breaks", r.breaks);
+        field_present("dataLink", r.data_link);
+    }
+
+    // Areas, meshes, rasters, viewports and the rest
+
+    void fields(const MLineElement& e) {
+        field("offset", e.offset);
+        field("color", e.color);
+        field("linetype", e.linetype);
+    }
+    void fields(const MLineCaps& c) {
+        field("line", c.line);
+        field("outerArc", c.outer_arc);
+        field("innerArcs", c.inner_arcs);
+        field("angle", c.angle);
+    }
+    void fields(const MLineStyle& st) {
+        field("name", st.name);
+        field("description", st.description);
+        field("elements", st.elements);
+        field("startCaps", st.start_caps);
+        field("endCaps", st.end_caps);
+        field("joints", st.joints);
+        field("fill", st.fill);
+    }
+    void fields(const MLineCut& c) {
+        field("element", static_cast<std::uint64_t>(c.element));
+        field("start", c.start);
+        field("end", c.end);
+    }
+    void fields(const MLineVertex& vx) {
+        field("p", vx.p);
+        field_nonempty("cuts", vx.cuts);
+    }
+    void fields(const MLine& r) {
+        field("style", r.style);
+        field("def", r.def);
+        field("scale", r.scale);
+        field("justification", name_of(r.justification, {"top", "zero", "bottom"}));
+        field("closed", r.closed);
+        field("noStartCaps", r.no_start_caps);
+        field("noEndCaps", r.no_end_caps);
+        field("vertices", r.vertices);
+    }
+
+    void fields(const HatchLoop& l) {
+        field("vertices", l.vertices);
+        field("outer", l.outer);
+        field_nonempty("sources", l.sources);
+    }
+    void fields(const PatternLine& p) {
+        field("angle", p.angle);
+        field("origin", p.origin);
+        field("delta", p.delta);
+        field("dashes", p.dashes);
+    }
+    void fields(const Gradient& g) {
+        field("name", g.name);
+        field("color1", g.color1);
+        field("color2", g.color2);
+        field("angle", g.angle);
+        field("centered", g.centered);
+    }
+    void fields(const Hatch& r) {
+        field("pattern", r.pattern);
+        field("solid", r.solid);
+        field("loops", r.loops);
+        field("scale", r.scale);
+        field("angle", r.angle);
+        field("associative", r.associative);
+        field("style", r.style);
+        field("elevation", r.elevation);
+        field("gradient", r.gradient);
+        field("origin", r.origin);
+        field("background", r.background);
+        field_nonempty("patternLines", r.pattern_lines);
+    }
+
+    void fields(const Solid& r) { field("corners", r.corners); }
+    void fields(const Face3d& r) { field("corners", r.corners); field("hidden_edges", r.hidden_edges); }
+    void fields(const PolyfaceMesh& r) { field("vertices", r.vertices); field("faces", r.faces); }
+    void fields(const Region& r) { field("loops", r.loops); }
+
+    void v(const std::pair<std::string, Color>& layer_color) {
+        s.begin_array();
+        v(layer_color.first);
+        v(layer_color.second);
+        s.end_array();
+    }
+    void fields(const Viewport& r) {
+        field("center", r.center);
+        field("width", r.width);
+        field("height", r.height);
+        field("viewCenter", r.view_center);
+        field("viewHeight", r.view_height);
+        field("id", r.id);
+        field("locked", r.locked);
+        field("frozenLayers", r.frozen_layers);
+        field_nonempty("layerColors", r.layer_colors);
+        field_present("clip", r.clip);
+        field("on", r.on);
+        if (r.twist != 0.0) field("twist", r.twist);  // NaN is written (as null)
+    }
+    void fields(const Image& r) {
+        field("insert", r.insert);
+        field("u", r.u);
+        field("v", r.v);
+        field("size", r.size);
+        field("path", r.path);
+        if (!r.name.empty()) field("name", r.name);
+        field_nonempty("clip", r.clip);
+        field("clipping", r.clipping);
+        field("display", r.display);
+        field("brightness", r.brightness);
+        field("contrast", r.contrast);
+        field("fade", r.fade);
+        field("pixelSize", r.pixel_size);
+        field("resolutionUnits", r.resolution_units);
+    }
+    void fields(const Wipeout& r) { field("boundary", r.boundary); }
+    void fields(const Unknown& r) { field("dxf_type", r.dxf_type); field("tags", r.tags); }
+
+    // The kind dispatch: each variant with its tag; kinds sharing a record
+    // share its description.
+    void kind(const EntityKind& k) {
+        doc::visit([&](const auto& record) { tagged(k.json_type(), record); }, k);
+    }
+};
+
+template <class S>
+Out(S&) -> Out<S>;
+
+// The value form of a value or record.
+template <class T>
+json value_of(const T& x) {
+    ValueSink sink;
+    Out{sink}.v(x);
+    return std::move(sink.root);
 }
-
-json payload(const MLine& r) {
-    return {{"style", r.style},
-            {"def", r.def.to_json()},
-            {"scale", view(r.scale)},
-            {"justification", name_of(r.justification, {"top", "zero", "bottom"})},
-            {"closed", r.closed},
-            {"noStartCaps", r.no_start_caps},
-            {"noEndCaps", r.no_end_caps},
-            {"vertices", view(r.vertices)}};
-}
-
-json view(const HatchLoop& l) {
-    json j{{"vertices", view(l.vertices)}, {"outer", l.outer}};
-    put_nonempty(j, "sources", l.sources);
-    return j;
-}
-
-json view(const PatternLine& p) {
-    return {{"angle", view(p.angle)}, {"origin", view(p.origin)}, {"delta", view(p.delta)}, {"dashes", view(p.dashes)}};
-}
-
-json view(const Gradient& g) {
-    return {{"name", g.name},
-            {"color1", view(g.color1)},
-            {"color2", view(g.color2)},
-            {"angle", view(g.angle)},
-            {"centered", g.centered}};
-}
-
-json payload(const Hatch& r) {
-    json j{{"pattern", r.pattern},
-           {"solid", r.solid},
-           {"loops", view(r.loops)},
-           {"scale", view(r.scale)},
-           {"angle", view(r.angle)},
-           {"associative", r.associative},
-           {"style", r.style},
-           {"elevation", view(r.elevation)},
-           {"gradient", view(r.gradient)},
-           {"origin", view(r.origin)},
-           {"background", view(r.background)}};
-    put_nonempty(j, "patternLines", r.pattern_lines);
-    return j;
-}
-
-json payload(const Solid& r) { return {{"corners", view(r.corners)}}; }
-
-json payload(const Face3d& r) { return {{"corners", view(r.corners)}, {"hidden_edges", r.hidden_edges}}; }
-
-json payload(const PolyfaceMesh& r) {
-    json faces = json::array();
-    for (const auto& f : r.faces) faces.push_back(f);
-    return {{"vertices", view(r.vertices)}, {"faces", std::move(faces)}};
-}
-
-json payload(const Region& r) { return {{"loops", view(r.loops)}}; }
-
-json view(const std::pair<std::string, Color>& lc) { return json::array({lc.first, view(lc.second)}); }
-
-json payload(const Viewport& r) {
-    json j{{"center", view(r.center)},
-           {"width", view(r.width)},
-           {"height", view(r.height)},
-           {"viewCenter", view(r.view_center)},
-           {"viewHeight", view(r.view_height)},
-           {"id", r.id},
-           {"locked", r.locked},
-           {"frozenLayers", view(r.frozen_layers)},
-           {"on", r.on}};
-    put_nonempty(j, "layerColors", r.layer_colors);
-    put_present(j, "clip", r.clip);
-    if (r.twist != 0.0) j["twist"] = view(r.twist);  // NaN is written (as null)
-    return j;
-}
-
-json payload(const Image& r) {
-    json j{{"insert", view(r.insert)},
-           {"u", view(r.u)},
-           {"v", view(r.v)},
-           {"size", view(r.size)},
-           {"path", r.path},
-           {"clipping", r.clipping},
-           {"display", r.display},
-           {"brightness", r.brightness},
-           {"contrast", r.contrast},
-           {"fade", r.fade},
-           {"pixelSize", view(r.pixel_size)},
-           {"resolutionUnits", r.resolution_units}};
-    if (!r.name.empty()) j["name"] = r.name;
-    put_nonempty(j, "clip", r.clip);
-    return j;
-}
-
-json payload(const Wipeout& r) { return {{"boundary", view(r.boundary)}}; }
-
-json payload(const Unknown& r) { return {{"dxf_type", r.dxf_type}, {"tags", view(r.tags)}}; }
-
-// The records that are also written bare inside other records.
-json payload(const Text& r) { return view(r); }
-json payload(const MText& r) { return view(r); }
-json payload(const Attrib& r) { return view(r); }
-json payload(const Insert& r) { return view(r); }
 
 }  // namespace
 
-json RawTag::serialize() const { return {{"code", code}, {"value", value}}; }
-
-json Lineweight::serialize() const {
-    if (std::holds_alternative<ByLayer>(value)) return "byLayer";
-    if (std::holds_alternative<ByBlock>(value)) return "byBlock";
-    if (std::holds_alternative<Default>(value)) return "default";
-    return {{"mm100", std::get<Mm100>(value).value}};
-}
-
-json Transparency::serialize() const {
-    if (std::holds_alternative<ByLayer>(value)) return "byLayer";
-    if (std::holds_alternative<ByBlock>(value)) return "byBlock";
-    return {{"percent", std::get<Percent>(value).value}};
-}
-
-json AnnoScale::serialize() const {
-    return {{"name", name}, {"paperUnits", view(paper_units)}, {"drawingUnits", view(drawing_units)}};
-}
-
-json Common::serialize() const {
-    json j{{"layer", layer},
-           {"color", color.serialize()},
-           {"linetype", linetype},
-           {"lineweight", lineweight.serialize()},
-           {"ltscale", view(ltscale)},
-           {"transparency", transparency.serialize()},
-           {"visible", visible},
-           {"thickness", view(thickness)},
-           {"extrusion", view(extrusion)},
-           {"plotStyle", plot_style}};
-    if (!anno_scales.empty()) {
-        json scales = json::array();
-        for (const AnnoScale& s : anno_scales) scales.push_back(s.serialize());
-        j["annoScales"] = std::move(scales);
-    }
-    put_nonempty(j, "xdata", xdata);
-    return j;
-}
+json RawTag::serialize() const { return value_of(*this); }
+json Lineweight::serialize() const { return value_of(*this); }
+json Transparency::serialize() const { return value_of(*this); }
+json AnnoScale::serialize() const { return value_of(*this); }
+json Common::serialize() const { return value_of(*this); }
 
 json EntityKind::serialize() const {
-    json j = std::visit([](const auto& record) { return payload(record); },
-                        static_cast<const EntityKindVariant&>(*this));
-    j["type"] = std::string(json_type());
-    return j;
+    ValueSink sink;
+    Out{sink}.kind(*this);
+    return std::move(sink.root);
+}
+
+void EntityKind::write_json(std::string& out) const {
+    JsonWriter w(out);
+    TextSink sink{w};
+    Out{sink}.kind(*this);
+}
+
+bool EntityKind::all_finite() const {
+    FiniteSink sink;
+    Out{sink}.kind(*this);
+    return sink.ok;
+}
+
+void entity_props_json(const Common& common, JsonWriter& w) {
+    TextSink sink{w};
+    Out{sink}.v(common);
+}
+
+bool common_all_finite(const Common& common) {
+    if (!std::isfinite(common.ltscale) || !std::isfinite(common.thickness) || !common.extrusion.is_finite())
+        return false;
+    for (const AnnoScale& s : common.anno_scales)
+        if (!std::isfinite(s.paper_units) || !std::isfinite(s.drawing_units)) return false;
+    return true;
+}
+
+bool entity_all_finite(const Entity& entity) {
+    return common_all_finite(entity.common) && entity.kind.all_finite();
+}
+
+json xdata_item_json(const RawTag& tag) { return tag.serialize(); }
+
+void color_json(const Color& color, JsonWriter& w) {
+    TextSink sink{w};
+    Out{sink}.v(color);
+}
+
+void lineweight_json(const Lineweight& lineweight, JsonWriter& w) {
+    TextSink sink{w};
+    Out{sink}.v(lineweight);
+}
+
+std::string entity_kind_text(const EntityKind& kind) {
+    std::string out;
+    kind.write_json(out);
+    return out;
 }
 
 }  // namespace plandrix::doc

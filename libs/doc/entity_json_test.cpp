@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/entity.hpp"
+#include "doc/entity_json.hpp"
 
 namespace plandrix::doc {
 namespace {
@@ -15,9 +16,12 @@ using nlohmann::json;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// Compares printed texts so that an integer written where a real belongs (or
-// the reverse) shows up as a difference.
+// The text form must be exactly `expected` (declared order, our number
+// layout); the value form must hold the same members, compared as printed
+// texts so that an integer written where a real belongs (or the reverse)
+// shows up as a difference.
 void expect_view(const EntityKind& kind, const char* expected) {
+    EXPECT_EQ(entity_kind_text(kind), expected);
     EXPECT_EQ(kind.serialize().dump(), json::parse(expected).dump());
 }
 
@@ -337,7 +341,8 @@ TEST(EntityJson, Multiline) {
     json j = EntityKind(m).serialize();
     EXPECT_EQ(j["justification"], "zero");
     EXPECT_EQ(j["def"], m.def.to_json());
-    EXPECT_EQ(j["vertices"][0].dump(), R"({"cuts":[],"p":{"x":0.0,"y":0.0,"z":0.0}})");
+    // A vertex without cuts has no "cuts" member.
+    EXPECT_EQ(j["vertices"][0].dump(), R"({"p":{"x":0.0,"y":0.0,"z":0.0}})");
     EXPECT_EQ(j["vertices"][1]["cuts"].dump(), R"([{"element":1,"end":1.5,"start":0.5}])");
     EXPECT_EQ(j["noStartCaps"], false);
     EXPECT_EQ(j["noEndCaps"], false);

@@ -201,15 +201,20 @@ std::vector<std::string> TableStyle::cell_style_names() const {
     return names;
 }
 
+// "cellStyles" is left out when there are none; reading it back gives the
+// same empty list.
 json TableStyle::to_json() const {
-    json styles = json::array();
-    for (const CellStyle& s : cell_styles) styles.push_back(s.to_json());
-    return json{{"name", name},
-                {"textHeight", json_read::real_value(text_height)},
-                {"margin", json_read::real_value(margin)},
-                {"title", title},
-                {"header", header},
-                {"cellStyles", std::move(styles)}};
+    json j{{"name", name},
+           {"textHeight", json_read::real_value(text_height)},
+           {"margin", json_read::real_value(margin)},
+           {"title", title},
+           {"header", header}};
+    if (!cell_styles.empty()) {
+        json styles = json::array();
+        for (const CellStyle& s : cell_styles) styles.push_back(s.to_json());
+        j["cellStyles"] = std::move(styles);
+    }
+    return j;
 }
 
 std::expected<TableStyle, JsonError> TableStyle::from_json(const json& j) {

@@ -3,6 +3,7 @@
 
 #include "engine/cmd/draw/catalog.hpp"
 #include "engine/cmd/hatch/create.hpp"
+#include "engine/cmd/inquiry/query.hpp"
 #include "engine/registry.hpp"
 
 namespace plandrix::engine {
@@ -10,6 +11,7 @@ namespace plandrix::engine {
 void add_builtin_command_families() {
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
+    add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
 }
 
 }  // namespace plandrix::engine

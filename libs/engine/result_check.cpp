@@ -9,68 +9,13 @@
 #include <variant>
 
 #include "doc/curves.hpp"
+#include "doc/entity_json.hpp"
 #include "doc/store.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine {
 
 namespace {
-
-bool finite(double v) { return std::isfinite(v); }
-bool finite(doc::Vec2 p) { return p.is_finite(); }
-
-template <class T>
-bool all_finite(std::span<const T> values) {
-    return std::all_of(values.begin(), values.end(), [](const T& v) { return finite(v); });
-}
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
-bool curve_is_finite(const doc::Curve& curve) {
-    return std::visit(
-        Overloaded{
-            [](const doc::Curve::Segment& s) {
-                if (const auto* l = std::get_if<geom::Segment::Line>(&s.segment.shape))
-                    return finite(l->start) && finite(l->end);
-                const auto& a = std::get<geom::Segment::Arc>(s.segment.shape);
-                return finite(a.centre) && finite(a.radius);
-            },
-            [](const doc::Curve::Circle& c) { return finite(c.center) && finite(c.radius); },
-            [](const doc::Curve::Ellipse& e) {
-                return finite(e.center) && finite(e.major) && finite(e.ratio) && finite(e.start) && finite(e.end);
-            },
-            [](const doc::Curve::Spline& s) {
-                return all_finite<doc::Vec2>(s.spline.control) && all_finite<double>(s.spline.knots) &&
-                       all_finite<double>(s.spline.weights);
-            },
-            [](const doc::Curve::Point& p) { return finite(p.p); },
-            [](const doc::Curve::Infinite& i) { return finite(i.base) && finite(i.dir); },
-            [](const doc::Curve::Polygon& p) { return all_finite<doc::Vec2>(p.points); },
-        },
-        curve.value);
-}
-
-// The JSON view of a geometry writes every point as an object with members
-// "x", "y" (and "z"), and a number that is not finite as null: a point with
-// a null member is a point that is not finite, wherever it sits in the
-// record (insertion points, vertices, scale factors, hatch loops …).
-bool has_non_finite_point(const nlohmann::json& j) {
-    if (j.is_object()) {
-        if (j.contains("x") || j.contains("y")) {
-            for (const char* axis : {"x", "y", "z"}) {
-                const auto it = j.find(axis);
-                if (it != j.end() && it->is_null()) return true;
-            }
-        }
-        return std::any_of(j.begin(), j.end(), [](const nlohmann::json& v) { return has_non_finite_point(v); });
-    }
-    if (j.is_array())
-        return std::any_of(j.begin(), j.end(), [](const nlohmann::json& v) { return has_non_finite_point(v); });
-    return false;
-}
 
 // The groups of a store by id, built once the order of the groups no longer
 // matches the other store's.
@@ -101,7 +46,8 @@ private:
 
 // The first record of `now` that `before` does not hold as the same record
 // and whose geometry is not finite.
-std::optional<doc::Handle> first_non_finite_in(const doc::Store& now, const doc::Store* before) {
+std::optional<doc::Handle> first_non_finite_in(const doc::Document& doc, const doc::Store& now,
+                                               const doc::Store* before) {
     // A chunk of groups still shared with the snapshot holds only records the
     // command did not touch; skipping those keeps the check proportional to
     // what changed, not to the size of the drawing.
@@ -133,7 +79,7 @@ std::optional<doc::Handle> first_non_finite_in(const doc::Store& now, const doc:
                     const doc::Shared<doc::Entity>* kept = before->get(record->handle);
                     if (kept != nullptr && *kept == record) continue;
                 }
-                if (has_non_finite_geometry(*record)) return record->handle;
+                if (has_non_finite_values(doc, *record)) return record->handle;
             }
         }
     }
@@ -149,23 +95,28 @@ const doc::Store* layout_store(const doc::Document& d, std::size_t pos, const st
 
 }  // namespace
 
-bool has_non_finite_geometry(const doc::Entity& entity) {
-    for (const doc::Curve& curve : doc::curves(entity.kind))
-        if (!curve_is_finite(curve)) return true;
-    return has_non_finite_point(entity.kind.serialize());
+bool has_non_finite_geometry(const doc::Entity& entity) { return !doc::entity_all_finite(entity); }
+
+bool has_non_finite_values(const doc::Document& doc, const doc::Entity& entity) {
+    if (!doc::entity_all_finite(entity)) return true;
+    // Finite numbers can still make a box that is not (a reference whose
+    // scales multiply past the largest real).
+    const doc::Extents box = doc.entity_extents(entity);
+    if (box.is_empty()) return false;
+    return !box.min.is_finite() || !box.max.is_finite();
 }
 
 std::optional<doc::Handle> first_non_finite_change(const doc::Document& snapshot, const doc::Document& current) {
-    if (auto h = first_non_finite_in(current.model, &snapshot.model)) return h;
+    if (auto h = first_non_finite_in(current, current.model, &snapshot.model)) return h;
     for (std::size_t i = 0; i < current.layouts.size(); ++i) {
         const doc::DrawingLayout& layout = current.layouts[i];
-        if (auto h = first_non_finite_in(layout.entities, layout_store(snapshot, i, layout.name))) return h;
+        if (auto h = first_non_finite_in(current, layout.entities, layout_store(snapshot, i, layout.name))) return h;
     }
     for (const auto& [name, block] : current.blocks) {
         const auto old = snapshot.blocks.find(name);
         if (old != snapshot.blocks.end() && old->second == block) continue;
         const doc::Store* before = old != snapshot.blocks.end() ? &old->second->entities : nullptr;
-        if (auto h = first_non_finite_in(block->entities, before)) return h;
+        if (auto h = first_non_finite_in(current, block->entities, before)) return h;
     }
     return std::nullopt;
 }

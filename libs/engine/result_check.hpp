@@ -30,9 +30,12 @@ class Session;
 // changed little costs little whatever the size of the drawing.
 std::optional<doc::Handle> first_non_finite_change(const doc::Document& snapshot, const doc::Document& current);
 
-// Whether the entity's geometry holds a point coordinate, radius, axis,
-// knot or weight that is infinite or not a number.
+// Whether a real of the entity's common properties or of its geometry view
+// is infinite or not a number. Builds no JSON.
 bool has_non_finite_geometry(const doc::Entity& entity);
+// The result check's test of one changed entity: a non-finite real (as
+// above), or a bounding box in `doc` whose corners are not finite.
+bool has_non_finite_values(const doc::Document& doc, const doc::Entity& entity);
 
 // The entity's handle as a one-element list.
 std::vector<doc::Handle> handle_list_of(const doc::Entity& entity);

@@ -47,6 +47,18 @@ TEST(NonFiniteGeometry, FindsCoordinatesRadiiAndScalesOfEveryKind) {
         EXPECT_EQ(has_non_finite_geometry(entity(1, c.kind)), c.bad) << c.kind.serialize().dump();
 }
 
+TEST(NonFiniteGeometry, CommonPropertiesCountButExtendedDataDoesNot) {
+    doc::Entity e = entity(1, doc::Line{{0, 0, 0}, {1, 0, 0}});
+    e.common.xdata = {{1040, "nan"}};
+    EXPECT_FALSE(has_non_finite_geometry(e));
+    e.common.ltscale = std::nan("");
+    EXPECT_TRUE(has_non_finite_geometry(e));
+
+    const doc::Document d;
+    EXPECT_FALSE(has_non_finite_values(d, entity(2, doc::Point{{1, 2, 0}, 0})));
+    EXPECT_TRUE(has_non_finite_values(d, entity(3, doc::Line{{0, 0, 0}, {1e308 * 10, 0, 0}})));
+}
+
 TEST(NonFiniteGeometry, OnlyRecordsTheCommandChangedAreLookedAt) {
     doc::Document before;
     // An entity that was already broken before the command is not the
@@ -59,7 +71,7 @@ TEST(NonFiniteGeometry, OnlyRecordsTheCommandChangedAreLookedAt) {
     (void)after.add_entity(doc::Space::model(), {}, doc::Circle{{5, 5, 0}, 1});
     EXPECT_FALSE(first_non_finite_change(before, after).has_value());
 
-    ASSERT_TRUE(after.update_entity(*ok, [](doc::Entity& e) { std::get<doc::Line>(e.kind).b.y = kInf; }));
+    ASSERT_TRUE(after.update_entity(*ok, [](doc::Entity& e) { doc::get<doc::Line>(e.kind).b.y = kInf; }));
     EXPECT_EQ(first_non_finite_change(before, after), *ok);
 }
 
@@ -107,7 +119,7 @@ TEST_F(ResultCheck, UnchangedOrFiniteResultsPass) {
 TEST_F(ResultCheck, InfiniteResultIsRefusedAndTheDrawingPutBack) {
     // A move so large that the coordinates overflow.
     (void)doc::make_mut(entry().model).update_entity(line, [](doc::Entity& e) {
-        auto& l = std::get<doc::Line>(e.kind);
+        auto& l = doc::get<doc::Line>(e.kind);
         l.a.x += 1.7e308;
         l.b.x += 1.7e308;
         l.a.x *= 2;
@@ -130,7 +142,7 @@ TEST_F(ResultCheck, InfiniteResultIsRefusedAndTheDrawingPutBack) {
 
 TEST_F(ResultCheck, AnotherDocumentOrNoneIsLeftAlone) {
     (void)doc::make_mut(entry().model).update_entity(
-        line, [](doc::Entity& e) { std::get<doc::Line>(e.kind).a.x = kInf; });
+        line, [](doc::Entity& e) { doc::get<doc::Line>(e.kind).a.x = kInf; });
     const doc::Shared<doc::Document> changed = entry().model;
     EXPECT_TRUE(check_result_coordinates(session, FindDocument::ByIdentity, entry().identity + 1000, snapshot,
                                          selection, "move"));

@@ -30,7 +30,7 @@ std::string bucket(std::string_view dxf_type) {
 std::map<std::string, int> counts(const doc::Store& store) {
   std::map<std::string, int> out;
   for (const auto& e : store.iter()) {
-    const auto* unknown = std::get_if<doc::Unknown>(&e.kind);
+    const auto* unknown = doc::get_if<doc::Unknown>(&e.kind);
     const std::string type = unknown ? "unknown " + unknown->dxf_type : std::string(doc::kEntityKinds[e.kind.index()].dxf_type);
     ++out[bucket(type)];
   }

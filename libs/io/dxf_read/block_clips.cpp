@@ -132,12 +132,12 @@ void read_extension_dictionaries(doc::Document& document) {
   std::vector<doc::Handle> moved;
   auto set_clip = [](doc::ClipBoundary clip) {
     return [clip = std::move(clip)](doc::Entity& e) {
-      if (auto* insert = std::get_if<doc::Insert>(&e.kind)) insert->clip = clip;
+      if (auto* insert = doc::get_if<doc::Insert>(&e.kind)) insert->clip = clip;
     };
   };
   auto is_insert_in = [](const doc::Store& store, doc::Handle h) {
     const auto* rec = store.get(h);
-    return rec && std::holds_alternative<doc::Insert>((*rec)->kind);
+    return rec && doc::holds_alternative<doc::Insert>((*rec)->kind);
   };
   for (auto& [h, clip] : items) {
     bool in_space = is_insert_in(document.model, h);

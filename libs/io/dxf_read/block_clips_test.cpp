@@ -35,11 +35,11 @@ TEST(BlockClips, WriterRecordsReadBackAsTheClip) {
     auto prepared = dxf_write::prepare_round_trip_records(original);
     ASSERT_TRUE(prepared);
     ASSERT_FALSE(prepared->raw_sections->objects.empty());
-    prepared->model.update(doc::Handle{0x50}, [](doc::Entity& e) { std::get<doc::Insert>(e.kind).clip.reset(); });
+    prepared->model.update(doc::Handle{0x50}, [](doc::Entity& e) { doc::get<doc::Insert>(e.kind).clip.reset(); });
     read_extension_dictionaries(*prepared);
-    const auto& clip = std::get<doc::Insert>(prepared->entity(doc::Handle{0x50})->kind).clip;
+    const auto& clip = doc::get<doc::Insert>(prepared->entity(doc::Handle{0x50})->kind).clip;
     ASSERT_TRUE(clip) << inverted;
-    const auto& want = *std::get<doc::Insert>(original.entity(doc::Handle{0x50})->kind).clip;
+    const auto& want = *doc::get<doc::Insert>(original.entity(doc::Handle{0x50})->kind).clip;
     ASSERT_EQ(clip->points.size(), want.points.size());
     for (std::size_t i = 0; i < want.points.size(); ++i) {
       EXPECT_NEAR(clip->points[i].x, want.points[i].x, 1e-9);
@@ -72,12 +72,12 @@ TEST(BlockClips, ReferenceInsideABlock) {
   if (!prepared) GTEST_SKIP() << "the writer keeps no records for references inside blocks";
   auto holder = prepared->find_block("Holder");
   doc::Block copy = *holder;
-  copy.entities.update(doc::Handle{0x50}, [](doc::Entity& e) { std::get<doc::Insert>(e.kind).clip.reset(); });
+  copy.entities.update(doc::Handle{0x50}, [](doc::Entity& e) { doc::get<doc::Insert>(e.kind).clip.reset(); });
   prepared->insert_block(doc::make_shared_record<doc::Block>(std::move(copy)));
   read_extension_dictionaries(*prepared);
   const auto* rec = prepared->find_block("Holder")->entities.get(doc::Handle{0x50});
   ASSERT_TRUE(rec);
-  EXPECT_TRUE(std::get<doc::Insert>((*rec)->kind).clip);
+  EXPECT_TRUE(doc::get<doc::Insert>((*rec)->kind).clip);
 }
 
 }  // namespace

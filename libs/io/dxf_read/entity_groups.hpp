@@ -81,15 +81,15 @@ std::optional<std::string> own_xdata_text(Groups groups, std::string_view marker
 // model keeps it in place or in a shared box.
 template <class K>
 const K* kind_if(const doc::EntityKind& kind) {
-    return std::get_if<K>(&kind);
+    return doc::get_if<K>(&kind);
 }
 template <class K>
 K* kind_if(doc::EntityKind& kind) {
-    return std::get_if<K>(&kind);
+    return doc::get_if<K>(&kind);
 }
 template <class K>
 bool kind_is(const doc::EntityKind& kind) {
-    return std::holds_alternative<K>(kind);
+    return doc::holds_alternative<K>(kind);
 }
 
 // x modulo 2π into [0, 2π); 0 when not finite or when it reaches 2π.

@@ -59,9 +59,6 @@ void read_attrib_core(Groups groups, const doc::Common& common, doc::Attrib& att
 doc::AttribModes read_attrib_modes(Groups groups);
 doc::AttribProps read_attrib_props(Groups groups, std::string_view insert_layer);
 std::optional<std::pair<doc::MTextColumns, double>> read_mtext_columns(Groups groups);
-// The plain text of multiline-text contents. The text layout library owns
-// this conversion; until it is linked here the contents are passed through.
-std::string mtext_plain_text(std::string_view contents);
 
 // Hatches (placement in the world frame is done by `read_entity`).
 std::optional<doc::Hatch> read_hatch(Groups groups);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "fonts/mtext.hpp"
 #include "io/dxf_read/entity_ocs.hpp"
 #include "io/dxf_read/entity_read.hpp"
 
@@ -31,8 +32,6 @@ bool finite_number_group(const dxf::Group& g) {
 }
 
 }  // namespace
-
-std::string mtext_plain_text(std::string_view contents) { return std::string(contents); }
 
 doc::Text read_text_fields(Groups g) {
     doc::Text t;
@@ -137,7 +136,7 @@ void read_attrib_core(Groups all, const doc::Common& common, doc::Attrib& a) {
     if (!embedded.empty()) {
         doc::MultilineAttrib ml;
         ml.mtext = read_mtext_fields(embedded, common);
-        ml.read_as = mtext_plain_text(ml.mtext.contents);
+        ml.read_as = fonts::mtext_plain_text(ml.mtext.contents);
         a.multiline = std::move(ml);
     }
     a.text = read_text_fields(def);

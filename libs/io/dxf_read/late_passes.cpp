@@ -150,7 +150,7 @@ void link_images_in_store(doc::Store& store, const std::unordered_map<std::uint6
     const bool copy = budget >= cost;
     if (copy) budget -= cost;
     store.update(h, [&](doc::Entity& e) {
-      auto* image = std::get_if<doc::Image>(&e.kind);
+      auto* image = doc::get_if<doc::Image>(&e.kind);
       if (!image) return;
       if (copy) {
         image->path = info.path;
@@ -163,7 +163,7 @@ void link_images_in_store(doc::Store& store, const std::unordered_map<std::uint6
 }
 
 void link_raster_images(const std::vector<dxf::Section>& sections, doc::Document& document) {
-  auto is_image = [](const doc::Entity& e) { return std::holds_alternative<doc::Image>(e.kind); };
+  auto is_image = [](const doc::Entity& e) { return doc::holds_alternative<doc::Image>(e.kind); };
   bool any = false;
   auto scan = [&](const doc::Store& s) {
     for (const doc::Entity& e : s.iter())
@@ -284,14 +284,14 @@ void read_mline_styles(const std::vector<dxf::Section>& sections, doc::Document&
     if (!replaced) document.mline_styles.push_back(std::move(st));
   }
   const auto index = mline_style_index(document.mline_styles);
-  auto is_mline = [](const doc::Entity& e) { return std::holds_alternative<doc::MLine>(e.kind); };
+  auto is_mline = [](const doc::Entity& e) { return doc::holds_alternative<doc::MLine>(e.kind); };
   for_each_store(document, is_mline, [&](doc::Store& store) {
     std::vector<doc::Handle> handles;
     for (const doc::Entity& e : store.iter())
       if (is_mline(e)) handles.push_back(e.handle);
     for (const doc::Handle h : handles)
       store.update(h, [&](doc::Entity& e) {
-        auto* ml = std::get_if<doc::MLine>(&e.kind);
+        auto* ml = doc::get_if<doc::MLine>(&e.kind);
         if (!ml) return;
         const auto it = index.find(doc::text::ascii_upper(dxf::trim(ml->style)));
         if (it != index.end() && it->second.elements.size() == ml->def.elements.size()) ml->def = it->second;

@@ -158,7 +158,7 @@ void apply_table_styles(const ObjectsIndex& index, doc::Document& document, cons
     doc::Store* store = document.store(*space);
     if (!store || !store->contains(ref.handle)) continue;
     store->update(ref.handle, [&](doc::Entity& e) {
-      if (auto* t = std::get_if<doc::Table>(&e.kind)) {
+      if (auto* t = doc::get_if<doc::Table>(&e.kind)) {
         if (name) t->style = *name;
         t->text_height = height;
       }

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/text.hpp"
-#include "fonts/truetype_names.hpp"
+#include "fonts/font.hpp"
 #include "io/dxf_read/dim_overrides.hpp"
 #include "io/dxf_read/record_filters.hpp"
 #include "io/dxf_read/xdata.hpp"

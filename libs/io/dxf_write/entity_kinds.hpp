@@ -38,7 +38,7 @@ void write_seqend(GroupWriter& w, const doc::Entity& parent);
 // writers visit the kind variant).
 template <class F>
 decltype(auto) visit_kind(F&& f, const doc::EntityKind& kind) {
-    return std::visit(std::forward<F>(f), static_cast<const doc::EntityKindVariant&>(kind));
+    return doc::visit(std::forward<F>(f), kind);
 }
 
 // Release position: 0 AC1015, 1 AC1018, 2 AC1021, 3 AC1024, 4 AC1027, 5 AC1032.

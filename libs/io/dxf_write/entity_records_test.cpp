@@ -492,7 +492,7 @@ TEST(AnnotationRecords, TableCellsMergesAndExtras) {
     std::size_t runs = 0;
     for (std::size_t at = empty.find(run); at != std::string::npos; at = empty.find(run, at + 1)) ++runs;
     EXPECT_EQ(runs, 6u);
-    EXPECT_NE(empty.find("1001=PLANDRIX\n1000=TABLE\n1070=0\n1070=0\n1040=0.0\n1000=\n"), std::string::npos);
+    EXPECT_NE(empty.find("1001=PLANDRIX\n1000=TABLE\n1070=0\n1070=0\n1040=0.18\n1000=Standard\n"), std::string::npos);
     EXPECT_EQ(empty.find("TABLEX"), std::string::npos);
 
     t.cells = {{doc::TableCell{std::string(600, 'x'), std::pair<std::uint32_t, std::uint32_t>{2, 2}, "S", {}, 0.5},

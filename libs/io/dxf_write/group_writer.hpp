@@ -86,7 +86,7 @@ private:
 // writer reaches into the kind variant.
 template <class K>
 const K* kind_of(const doc::EntityKind& kind) {
-    return std::get_if<K>(&kind);
+    return doc::get_if<K>(&kind);
 }
 
 }  // namespace plandrix::io::dxf_write

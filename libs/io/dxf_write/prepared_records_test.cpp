@@ -115,7 +115,7 @@ TEST(PreparedRecords, HatchReactorsWithinTheirSpace) {
     b.entities.insert(doc::Entity{doc::Handle{0x950}, {}, hatch({line}, true)});
     d.insert_block(shared(b));
     d.update_entity(h1, [&](doc::Entity& e) {
-        std::get<doc::Hatch>(e.kind).loops[0].sources.push_back(h1);
+        doc::get_if<doc::Hatch>(&e.kind)->loops[0].sources.push_back(h1);
     }).value();
     const ReactorMap map = hatch_reactors(d);
     EXPECT_EQ(map.at(line.value), std::vector<std::string>{h1.to_hex()});

@@ -214,7 +214,7 @@ TEST(DxfKindsRoundTrip, EveryKindComesBackAsItWas) {
                 const doc::Entity& e = *ep;
                 // Before AC1021 a multileader leaves as LEADER, MTEXT and
                 // INSERT records of their own.
-                if (release == dxf::DxfVersion::AC1018 && std::holds_alternative<doc::MLeader>(e.kind)) continue;
+                if (release == dxf::DxfVersion::AC1018 && doc::holds_alternative<doc::MLeader>(e.kind)) continue;
                 const doc::Entity* back = again.entity(e.handle);
                 if (back == nullptr) {
                     ADD_FAILURE() << "lost " << e.kind.json_type() << " " << e.handle.to_hex();
@@ -226,11 +226,11 @@ TEST(DxfKindsRoundTrip, EveryKindComesBackAsItWas) {
                 doc::EntityKind expected = e.kind;
                 // An image without a clip gets the rectangle of the whole
                 // image, which is what no clip means.
-                if (auto* im = std::get_if<doc::Image>(&expected); im != nullptr && im->clip.size() < 2)
+                if (auto* im = doc::get_if<doc::Image>(&expected); im != nullptr && im->clip.size() < 2)
                     im->clip = {{-0.5, -0.5}, {im->size.x - 0.5, im->size.y - 0.5}};
                 if (auto* w = std::get_if<doc::Wipeout>(&expected)) w->boundary = doc::closed_boundary(*w).to_vector();
-                if (auto* dim = std::get_if<doc::Dimension>(&expected); dim != nullptr && !dim->block)
-                    if (const auto* b = std::get_if<doc::Dimension>(&back->kind)) dim->block = b->block;
+                if (auto* dim = doc::get_if<doc::Dimension>(&expected); dim != nullptr && !dim->block)
+                    if (const auto* b = doc::get_if<doc::Dimension>(&back->kind)) dim->block = b->block;
                 EXPECT_EQ(back->kind.serialize().dump(), expected.serialize().dump()) << e.kind.json_type();
                 EXPECT_EQ(back->common.serialize().dump(), e.common.serialize().dump()) << e.kind.json_type();
             }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "doc/text.hpp"
-#include "fonts/truetype_names.hpp"
+#include "fonts/font.hpp"
 #include "io/dxf_write/dimstyle_table.hpp"
 #include "io/dxf_write/payloads.hpp"
 

@@ -57,9 +57,9 @@ std::optional<std::vector<doc::PolyVertex>> hatch_edges_of(const doc::EntityKind
         const doc::Vec2 centre = c->center.xy();
         return std::vector<doc::PolyVertex>{corner({centre.x - r, centre.y}, 1.0), corner({centre.x + r, centre.y}, 1.0)};
     }
-    if (const auto* e = std::get_if<doc::Ellipse>(&kind)) return ellipse_edges(*e);
+    if (const auto* e = doc::get_if<doc::Ellipse>(&kind)) return ellipse_edges(*e);
     if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) return polyline_edges(*pl);
-    if (const auto* s = std::get_if<doc::Spline>(&kind)) {
+    if (const auto* s = doc::get_if<doc::Spline>(&kind)) {
         if (!s->closed) return std::nullopt;
         return straight_vertices(geom::nurbs::tessellate(*s, 0.001));
     }

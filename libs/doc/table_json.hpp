@@ -1,0 +1,31 @@
+#pragma once
+
+// The JSON views of table records that have no view of their own type:
+// layers (compact text, the form layer snapshots are stored in), multileader
+// styles and page setups (value trees).
+
+#include <span>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/json_text.hpp"
+#include "doc/tables.hpp"
+
+namespace plandrix::doc {
+
+// {name, color, linetype, lineweight, on, frozen, locked, plot,
+// transparency, description, plotStyle, vpFreezeNew}
+void layer_json(const Layer& layer, JsonWriter& w);
+// "[" the layers "," separated "]"
+std::string layer_list_json(std::span<const Layer> layers);
+
+// {name, arrowSize, textHeight, landingGap, dogleg, textStyle, annotative}
+nlohmann::json mleader_style_json(const MLeaderStyle& style);
+
+// {device, paper, widthMm, heightMm, marginsMm, landscape, plotArea,
+// plotWindow, scaleToFit, scale, plotStyleTable, center, lineweights,
+// showPlotStyles, plotTransparency, paperMm, imageOrigin (only when set)}
+nlohmann::json page_setup_json(const PlotSettings& page);
+
+}  // namespace plandrix::doc
