@@ -1,5 +1,9 @@
 #include "io/dxf_read/spaces.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+
 #include "io/dxf_read/entity_groups.hpp"
 
 namespace plandrix::io::dxf_read {
@@ -17,6 +21,14 @@ std::string layout_of_block(const std::string& upper, const LayoutSpaces& spaces
 
 LayerAdder::LayerAdder(doc::Document& document) : document_(document) {
     for (const doc::Layer& l : document.layers) names_.insert(ascii_lower(l.name));
+}
+
+void LayerAdder::add(const doc::Name& layer) {
+    // Equal names share one interned text, so its address stands for it.
+    const std::string* text = &layer.str();
+    if (text == last_name_) return;
+    last_name_ = text;
+    if (seen_names_.insert(text).second) add(layer.str());
 }
 
 void LayerAdder::add(const std::string& layer) {
@@ -82,41 +94,65 @@ void number_viewports(doc::Document& document, const ReadContext& context, const
 
 void place_entities(doc::Document& document, std::vector<EntityItem> items, const ReadContext& context,
                     const LayoutSpaces& spaces) {
-    LayerAdder layers(document);
     // Space 0 is model space, space i + 1 the first layout of its name.
     std::unordered_map<std::string, std::size_t> layout_index;
     for (std::size_t i = 0; i < document.layouts.size(); ++i) layout_index.emplace(document.layouts[i].name, i + 1);
     constexpr std::size_t kDropped = ~std::size_t{0};
-    // Most items share a handful of owners: their space is worked out once.
-    std::unordered_map<std::string, std::size_t> by_owner[2];
-    std::size_t no_owner[2] = {kDropped - 1, kDropped - 1};
-    const auto space_of = [&](const EntityItem& item) {
-        const int flag = item.paper_space ? 1 : 0;
-        std::size_t* cached = nullptr;
-        if (item.owner) {
-            const auto it = by_owner[flag].find(*item.owner);
-            if (it != by_owner[flag].end()) return it->second;
-        } else if (no_owner[flag] != kDropped - 1) {
-            return no_owner[flag];
-        } else {
-            cached = &no_owner[flag];
-        }
-        std::size_t space = 0;
-        if (const std::optional<std::string> layout = owner_layout(item.owner, item.paper_space, context, spaces)) {
-            const auto it = layout_index.find(*layout);
-            space = it == layout_index.end() ? kDropped : it->second;
-        }
-        if (cached) *cached = space;
-        else by_owner[flag].emplace(*item.owner, space);
-        return space;
+    const auto find_space = [&](const EntityItem& item) {
+        const std::optional<std::string> layout = owner_layout(item.owner, item.paper_space, context, spaces);
+        if (!layout) return std::size_t{0};
+        const auto it = layout_index.find(*layout);
+        return it == layout_index.end() ? kDropped : it->second;
     };
-    // Each entity goes straight into its store, so that the list and the
-    // stores are the only copies held at once.
-    for (EntityItem& item : items) {
-        layers.add(item.entity.common.layer);
-        const std::size_t space = space_of(item);
-        if (space == 0) document.model.insert(std::move(item.entity));
-        else if (space != kDropped) document.layouts[space - 1].entities.insert(std::move(item.entity));
+
+    // The space of every item, worked out in parallel. Most items share a
+    // handful of owners, so each worker remembers the owners it has seen.
+    const std::size_t n = items.size();
+    std::vector<std::size_t> space_of(n);
+    struct OwnerCache {
+        std::unordered_map<std::string, std::size_t> by_owner[2];
+        std::size_t no_owner[2] = {kDropped - 1, kDropped - 1};
+    };
+    tbb::enumerable_thread_specific<OwnerCache> caches;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+        OwnerCache& cache = caches.local();
+        for (std::size_t i = r.begin(); i < r.end(); ++i) {
+            const EntityItem& item = items[i];
+            const int flag = item.paper_space ? 1 : 0;
+            if (!item.owner) {
+                if (cache.no_owner[flag] == kDropped - 1) cache.no_owner[flag] = find_space(item);
+                space_of[i] = cache.no_owner[flag];
+                continue;
+            }
+            auto& known = cache.by_owner[flag];
+            auto it = known.find(*item.owner);
+            if (it == known.end()) it = known.emplace(*item.owner, find_space(item)).first;
+            space_of[i] = it->second;
+        }
+    });
+
+    // Layers are created in the order the file first names them, dropped
+    // entities included, before any space is filled.
+    LayerAdder layers(document);
+    for (const EntityItem& item : items) layers.add(item.entity.common.layer);
+
+    // One list per space, then each space filled in one go. The items are
+    // released as soon as their entities have moved out.
+    std::vector<std::size_t> counts(document.layouts.size() + 1, 0);
+    for (const std::size_t s : space_of)
+        if (s != kDropped) ++counts[s];
+    std::vector<std::vector<doc::Entity>> lists(counts.size());
+    for (std::size_t s = 0; s < counts.size(); ++s) lists[s].reserve(counts[s]);
+    for (std::size_t i = 0; i < n; ++i)
+        if (space_of[i] != kDropped) lists[space_of[i]].push_back(std::move(items[i].entity));
+    std::vector<EntityItem>().swap(items);
+    std::vector<std::size_t>().swap(space_of);
+
+    for (std::size_t s = 0; s < lists.size(); ++s) {
+        if (lists[s].empty()) continue;
+        const doc::Space space = s == 0 ? doc::Space::model() : doc::Space::paper(document.layouts[s - 1].name);
+        // Every space named here exists, so loading cannot fail.
+        (void)document.load_entities(space, std::move(lists[s]));
     }
 }
 
