@@ -1,6 +1,7 @@
 #include "io/dxf_read/spaces.hpp"
 
-#include <tbb/blocked_range.h>
+#include <algorithm>
+
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
@@ -105,46 +106,76 @@ void place_entities(doc::Document& document, std::vector<EntityItem> items, cons
         return it == layout_index.end() ? kDropped : it->second;
     };
 
-    // The space of every item, worked out in parallel. Most items share a
-    // handful of owners, so each worker remembers the owners it has seen.
+    // The space of every item and the layers each block of items names
+    // first, worked out in parallel. Most items share a handful of owners,
+    // so each worker remembers the owners it has seen.
     const std::size_t n = items.size();
+    const std::size_t space_count = document.layouts.size() + 1;
+    // Blocks of about 8192 items, fewer when a drawing has so many layouts
+    // that the per-block counts would outgrow the items.
+    const std::size_t most_blocks = std::max<std::size_t>(1, (std::size_t{1} << 22) / space_count);
+    const std::size_t blocks = std::min((n + 8191) / 8192, most_blocks);
+    const std::size_t kBlock = blocks == 0 ? 1 : (n + blocks - 1) / blocks;
     std::vector<std::size_t> space_of(n);
+    std::vector<std::vector<const doc::Name*>> block_layers(blocks);
+    // Items per space in each block, then turned into each block's first
+    // slot in the list of every space.
+    std::vector<std::size_t> block_counts(blocks * space_count, 0);
     struct OwnerCache {
         std::unordered_map<std::string, std::size_t> by_owner[2];
         std::size_t no_owner[2] = {kDropped - 1, kDropped - 1};
     };
     tbb::enumerable_thread_specific<OwnerCache> caches;
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
         OwnerCache& cache = caches.local();
-        for (std::size_t i = r.begin(); i < r.end(); ++i) {
+        std::unordered_set<const std::string*> seen;
+        for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) {
             const EntityItem& item = items[i];
+            const doc::Name& layer = item.entity.common.layer;
+            if (seen.insert(&layer.str()).second) block_layers[b].push_back(&layer);
             const int flag = item.paper_space ? 1 : 0;
+            std::size_t space = 0;
             if (!item.owner) {
                 if (cache.no_owner[flag] == kDropped - 1) cache.no_owner[flag] = find_space(item);
-                space_of[i] = cache.no_owner[flag];
-                continue;
+                space = cache.no_owner[flag];
+            } else {
+                auto& known = cache.by_owner[flag];
+                auto it = known.find(*item.owner);
+                if (it == known.end()) it = known.emplace(*item.owner, find_space(item)).first;
+                space = it->second;
             }
-            auto& known = cache.by_owner[flag];
-            auto it = known.find(*item.owner);
-            if (it == known.end()) it = known.emplace(*item.owner, find_space(item)).first;
-            space_of[i] = it->second;
+            space_of[i] = space;
+            if (space != kDropped) ++block_counts[b * space_count + space];
         }
     });
 
     // Layers are created in the order the file first names them, dropped
     // entities included, before any space is filled.
     LayerAdder layers(document);
-    for (const EntityItem& item : items) layers.add(item.entity.common.layer);
+    for (const auto& names : block_layers)
+        for (const doc::Name* name : names) layers.add(*name);
 
-    // One list per space, then each space filled in one go. The items are
-    // released as soon as their entities have moved out.
-    std::vector<std::size_t> counts(document.layouts.size() + 1, 0);
-    for (const std::size_t s : space_of)
-        if (s != kDropped) ++counts[s];
-    std::vector<std::vector<doc::Entity>> lists(counts.size());
-    for (std::size_t s = 0; s < counts.size(); ++s) lists[s].reserve(counts[s]);
-    for (std::size_t i = 0; i < n; ++i)
-        if (space_of[i] != kDropped) lists[space_of[i]].push_back(std::move(items[i].entity));
+    // One list per space, filled in parallel (each block moves its entities
+    // to the slots counted for it), then each space loaded in one go. The
+    // items are released as soon as their entities have moved out.
+    std::vector<std::size_t> totals(space_count, 0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        for (std::size_t s = 0; s < space_count; ++s) {
+            std::size_t& c = block_counts[b * space_count + s];
+            const std::size_t here = c;
+            c = totals[s];
+            totals[s] += here;
+        }
+    }
+    std::vector<std::vector<doc::Entity>> lists(space_count);
+    for (std::size_t s = 0; s < space_count; ++s) lists[s].resize(totals[s]);
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        std::size_t* next = &block_counts[b * space_count];
+        for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) {
+            const std::size_t s = space_of[i];
+            if (s != kDropped) lists[s][next[s]++] = std::move(items[i].entity);
+        }
+    });
     std::vector<EntityItem>().swap(items);
     std::vector<std::size_t>().swap(space_of);
 
