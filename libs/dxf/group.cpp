@@ -281,6 +281,16 @@ double Value::as_real() const {
   }
 }
 
+std::string first_chars(std::string_view s, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < s.size() && count < n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    ++count;
+  }
+  return std::string(s.substr(0, i));
+}
+
 std::vector<Record> split_records(std::span<const Group> groups) {
   std::vector<Record> out;
   for (const Group& g : groups) {

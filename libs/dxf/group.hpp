@@ -101,6 +101,9 @@ std::int64_t real_to_int(double d);
 std::int64_t text_as_int(std::string_view s);
 double text_as_real(std::string_view s);
 
+// The first n characters (code points) of UTF-8 text.
+std::string first_chars(std::string_view s, std::size_t n);
+
 std::vector<Record> split_records(std::span<const Group> groups);
 
 }  // namespace plandrix::dxf

@@ -67,16 +67,6 @@ bool parse_code(std::string_view s, std::int32_t& out) {
   return true;
 }
 
-// The first n characters (code points) of UTF-8 text.
-std::string first_chars(std::string_view s, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < n) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    ++count;
-  }
-  return std::string(s.substr(0, i));
-}
 
 constexpr auto is_hex = is_hex_digit;
 

@@ -14,7 +14,7 @@
 namespace plandrix::io {
 namespace {
 
-const std::filesystem::path kSample = "/work/shared/data/dxf/rich_R2018.dxf";
+const std::filesystem::path kSample = std::filesystem::path(PLANDRIX_SAMPLES_DIR) / "rich_R2018.dxf";
 
 std::string read_sample() {
   std::ifstream in(kSample, std::ios::binary);

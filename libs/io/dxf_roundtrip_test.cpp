@@ -18,7 +18,7 @@
 namespace plandrix::io {
 namespace {
 
-const std::filesystem::path kSamples = "/work/shared/data/dxf";
+const std::filesystem::path kSamples = PLANDRIX_SAMPLES_DIR;
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -368,6 +368,50 @@ TEST(Arrowheads, NamesAreRecognised) {
     EXPECT_FALSE(is_standard_arrowhead("Door", {}));
 }
 
+// Enough items that the spaces are worked out and filled in many pieces: each
+// store keeps the file's order, layers come in the order of first use over
+// all items (dropped ones too, case ignored), and the handle seed moves on.
+TEST(Spaces, ManyItemsKeepTheirOrderSpacesAndLayers) {
+    ReadContext ctx;
+    ctx.block_names = {{"1F", "*Paper_Space0"}, {"1E", "*Model_Space"}, {"30", "*Paper_Space7"}};
+    const LayoutSpaces spaces{{{"*PAPER_SPACE0", "Sheet"}, {"*PAPER_SPACE7", "Gone"}}, "Layout1"};
+    doc::Document d;
+    d.layouts.clear();
+    for (const char* n : {"Layout1", "Sheet"}) d.layouts.push_back(doc::DrawingLayout::named(n, 1));
+    d.layers.push_back(doc::Layer::named("WALLS"));
+
+    constexpr std::uint64_t kItems = 50000;
+    std::vector<EntityItem> items;
+    std::vector<std::uint64_t> want_model, want_sheet, want_layout1;
+    for (std::uint64_t i = 0; i < kItems; ++i) {
+        const std::uint64_t h = 0x100 + i;
+        std::string layer = i % 7 == 0 ? "walls" : "L" + std::to_string(i % 5);
+        if (i == 40000) layer = "OnlyDropped";
+        if (i == 45000) layer = "Late";
+        switch (i % 4) {
+        case 0: items.push_back(EntityItem{std::string("1E"), false, line_on(layer, h)}); want_model.push_back(h); break;
+        case 1: items.push_back(EntityItem{std::string("1F"), false, line_on(layer, h)}); want_sheet.push_back(h); break;
+        case 2: items.push_back(EntityItem{std::nullopt, true, line_on(layer, h)}); want_layout1.push_back(h); break;
+        default: items.push_back(EntityItem{std::string("30"), false, line_on(layer, h)}); break;  // no such layout
+        }
+    }
+    place_entities(d, std::move(items), ctx, spaces);
+
+    const auto handles = [](const doc::Store& s) {
+        std::vector<std::uint64_t> out;
+        for (const doc::Entity& e : s.iter()) out.push_back(e.handle.value);
+        return out;
+    };
+    EXPECT_EQ(handles(d.model), want_model);
+    EXPECT_EQ(handles(d.layouts[1].entities), want_sheet);
+    EXPECT_EQ(handles(d.layouts[0].entities), want_layout1);
+    std::vector<std::string> layers;
+    for (const doc::Layer& l : d.layers) layers.push_back(l.name);
+    // Item 3 uses L3 in the missing layout, before any kept item does.
+    EXPECT_EQ(layers, (std::vector<std::string>{"0", "Defpoints", "WALLS", "L1", "L2", "L3", "L4", "L0", "OnlyDropped", "Late"}));
+    EXPECT_GT(d.handle_seed, 0x100 + kItems - 2);
+}
+
 TEST(Spaces, OwnerLayoutsPlacementAndNumbering) {
     ReadContext ctx;
     ctx.block_names = {{"1F", "*Paper_Space0"}, {"1E", "*Model_Space"}, {"2A", "Door"}};

@@ -4,6 +4,7 @@
 
 #include "doc/store_reorder.hpp"
 #include "doc/text.hpp"
+#include "io/dxf_read/named_lists.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -273,16 +274,7 @@ void read_mline_styles(const std::vector<dxf::Section>& sections, doc::Document&
     for (const auto& r : dxf::record_spans(s.groups))
       if (r.record_type == "MLINESTYLE") read_mline_style_record(parsed, r.record_type, r.groups.to_vector());
   }
-  for (auto& st : parsed) {
-    bool replaced = false;
-    for (auto& existing : document.mline_styles)
-      if (doc::text::iequals(existing.name, st.name)) {
-        existing = st;
-        replaced = true;
-        break;
-      }
-    if (!replaced) document.mline_styles.push_back(std::move(st));
-  }
+  for (auto& st : parsed) replace_or_append(document.mline_styles, std::move(st));
   const auto index = mline_style_index(document.mline_styles);
   auto is_mline = [](const doc::Entity& e) { return doc::holds_alternative<doc::MLine>(e.kind); };
   for_each_store(document, is_mline, [&](doc::Store& store) {

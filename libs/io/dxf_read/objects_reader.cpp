@@ -10,6 +10,7 @@
 #include "io/dxf_read/entity_groups.hpp"
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
+#include "io/dxf_read/named_lists.hpp"
 #include "io/dxf_read/plot_styles_payload.hpp"
 
 namespace plandrix::io::dxf_read {
@@ -85,14 +86,7 @@ void read_mleader_styles(const ObjectsIndex& index, doc::Document& document, con
     size(42, st.landing_gap);
     size(43, st.dogleg);
     if (const auto* a = first(obj.groups, 296)) st.annotative = a->value.as_int() != 0;
-    bool replaced = false;
-    for (auto& existing : document.mleader_styles)
-      if (doc::text::iequals(existing.name, st.name)) {
-        existing = st;
-        replaced = true;
-        break;
-      }
-    if (!replaced) document.mleader_styles.push_back(std::move(st));
+    replace_or_append(document.mleader_styles, std::move(st));
   }
 }
 
@@ -134,14 +128,7 @@ void apply_table_styles(const ObjectsIndex& index, doc::Document& document, cons
     const auto entry = index.dictionary_entries.find(obj.handle);
     if (entry == index.dictionary_entries.end() || entry->second.empty()) continue;
     doc::TableStyle style = read_table_styles(entry->second, obj.groups);
-    bool replaced = false;
-    for (auto& existing : document.table_styles)
-      if (doc::text::iequals(existing.name, style.name)) {
-        existing = style;
-        replaced = true;
-        break;
-      }
-    if (!replaced) document.table_styles.push_back(std::move(style));
+    replace_or_append(document.table_styles, std::move(style));
   }
   for (const auto& ref : context.table_style_refs) {
     std::optional<std::string> name;

@@ -25,17 +25,6 @@ std::optional<DictionaryEntry> find_plot_style_entry(const std::vector<Dictionar
   return std::nullopt;
 }
 
-namespace {
-std::string first_chars(const std::string& s, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < n) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    ++count;
-  }
-  return s.substr(0, i);
-}
-}  // namespace
 
 NameMap read_plot_style_names(const std::vector<dxf::Section>& sections) {
   NameMap out;
@@ -69,7 +58,7 @@ NameMap read_plot_style_names(const std::vector<dxf::Section>& sections) {
     const std::size_t n = std::min<std::size_t>(entries.size(), 100000);
     for (std::size_t i = 0; i < n; ++i) {
       if (dxf::trim(entries[i].first).empty()) continue;
-      out[entries[i].second] = first_chars(entries[i].first, 255);
+      out[entries[i].second] = dxf::first_chars(entries[i].first, 255);
     }
     break;
   }

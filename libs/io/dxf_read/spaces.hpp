@@ -43,11 +43,16 @@ class LayerAdder {
 public:
     explicit LayerAdder(doc::Document& document);
     void add(const std::string& layer);
+    // The same for an entity's interned layer name, each distinct name looked
+    // at once.
+    void add(const doc::Name& layer);
 
 private:
     doc::Document& document_;
     std::unordered_set<std::string> names_;
     std::optional<std::string> last_;  // the name added last, to pass runs of one layer quickly
+    std::unordered_set<const std::string*> seen_names_;
+    const std::string* last_name_ = nullptr;
 };
 
 }  // namespace plandrix::io::dxf_read

@@ -8,6 +8,7 @@
 #include "doc/text.hpp"
 #include "fonts/font.hpp"
 #include "io/dxf_read/dim_overrides.hpp"
+#include "io/dxf_read/named_lists.hpp"
 #include "io/dxf_read/record_filters.hpp"
 #include "io/dxf_read/xdata.hpp"
 
@@ -282,12 +283,7 @@ void read_view(Span g, doc::Document& document) {
   const Span own = xdata_for_app(g, "PLANDRIX");
   if (const auto* f = first(g, 70); f && (f->value.as_int() & 1)) v.layout = own_keyword_value(own, "LAYOUT").value_or("");
   v.layer_state = own_keyword_value(own, "LAYERSTATE");
-  for (auto& existing : document.views)
-    if (iequals(existing.name, v.name)) {
-      existing = std::move(v);
-      return;
-    }
-  document.views.push_back(std::move(v));
+  replace_or_append(document.views, std::move(v));
 }
 
 void read_ucs(Span g, doc::Document& document) {
@@ -298,12 +294,7 @@ void read_ucs(Span g, doc::Document& document) {
   u.origin = point(g, 10);
   u.x_axis = point(g, 11);
   u.y_axis = point(g, 12);
-  for (auto& existing : document.ucss)
-    if (iequals(existing.name, u.name)) {
-      existing = std::move(u);
-      return;
-    }
-  document.ucss.push_back(std::move(u));
+  replace_or_append(document.ucss, std::move(u));
 }
 
 void read_dimstyle(Span g, doc::Document& document, const ReadContext& context) {
@@ -327,12 +318,7 @@ void read_dimstyle(Span g, doc::Document& document, const ReadContext& context) 
   style.name = *name;
   style.annotative = annotative_flag(g);
   style.apply_overrides(overrides);
-  for (auto& existing : document.dim_styles)
-    if (iequals(existing.name, style.name)) {
-      existing = std::move(style);
-      return;
-    }
-  document.dim_styles.push_back(std::move(style));
+  replace_or_append(document.dim_styles, std::move(style));
 }
 
 BlockRecordSettings block_settings_of(Span g) {
