@@ -12,9 +12,6 @@
 
 namespace plandrix::engine {
 
-namespace {
-
-// The entity with the handle in model space, a layout, or a block definition.
 const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle handle) {
     if (const doc::Entity* e = document.entity(handle)) return e;
     for (const auto& [name, block] : document.blocks) {
@@ -23,6 +20,8 @@ const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle hand
     }
     return nullptr;
 }
+
+namespace {
 
 const doc::Entity* find_current(const Session& session, doc::Handle handle) {
     const DocumentEntry* entry = session.current_document();

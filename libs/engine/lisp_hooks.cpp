@@ -28,4 +28,9 @@ std::expected<void, CommandError> lisp_run_command_function(Session& /*session*/
 
 void lisp_collect_undo_step(Session& /*session*/, UndoStep /*step*/) {}
 
+std::expected<LispTextValue, std::string> eval_lisp_text(Session& /*session*/, std::string_view /*expression*/,
+                                                         LispTextContext /*context*/) {
+    return std::unexpected(std::string("LISP is not available yet."));
+}
+
 }  // namespace plandrix::engine

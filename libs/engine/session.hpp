@@ -39,7 +39,7 @@
 #include "engine/point_text.hpp"
 #include "engine/prompt.hpp"
 #include "engine/registry.hpp"
-#include "engine/selection_hooks.hpp"
+#include "engine/selection_subprompt.hpp"
 #include "engine/grid_snap.hpp"
 #include "engine/snap_hooks.hpp"
 #include "engine/undo.hpp"
@@ -73,6 +73,8 @@ struct DocumentEntry {
     std::vector<doc::Handle> selection;
     // What the selection keywords "p" and "previous" bring back.
     std::vector<doc::Handle> previous_selection;
+    // A second handle list a command may mark beside the selection.
+    std::vector<doc::Handle> marked_handles;
     UndoStack undo;
     doc::Space current_space;
     // Present while the block editor is open.
@@ -252,6 +254,23 @@ public:
     // Applies the pending point modifiers to a point and hands it on.
     std::expected<void, CommandError> input_point(doc::Vec2 point);
 
+    // --- Typed text ---------------------------------------------------------
+
+    // One line entered at the command line: a text prompt takes it whole,
+    // anything else is cut into items.
+    std::expected<void, CommandError> submit_line(std::string_view line);
+    // Cuts a line into items and dispatches each: a command start, a
+    // prompt's answer, a JSON run ("name {…}") or LISP. A typed line drops
+    // what is left once its command has ended; a script line goes on.
+    std::expected<void, CommandError> typed_line(std::string_view line, bool script);
+    // Feeds a script line by line (";" comments skipped, blank lines are
+    // Enter); stops at the first error. Scripts do not nest.
+    std::expected<void, CommandError> run_script(std::string_view text);
+    // One typed answer to the current prompt: Enter, a point modifier, a
+    // transparent command, LISP, a keyword, a point, a distance along the
+    // rubber band or a tracking line, or free text.
+    std::expected<void, CommandError> typed_point(std::string_view text, bool allow_lisp);
+
     // --- Documents and views ----------------------------------------------
 
     // A new empty drawing, made current; answers its index.
@@ -271,6 +290,35 @@ public:
     std::vector<doc::Handle> selection() const;
     // Drops repeated handles (the first stays); nothing without a document.
     void set_selection(std::vector<doc::Handle> handles);
+
+    // --- Canvas picking -----------------------------------------------------
+
+    // A click on the canvas with no command waiting for a point: picks the
+    // object under it, or opens a selection window whose next click closes
+    // it (PICKADD and shift decide how the found objects join the
+    // selection).
+    std::expected<void, CommandError> click(doc::Vec2 point, bool shift);
+    // The press of a drag: opens a window when PICKDRAG is on and no command
+    // runs or the prompt selects objects.
+    bool begin_drag_window(doc::Vec2 point);
+    // Whether the window between the corners is a crossing one: dragged
+    // toward smaller x, as the current view's twist shows it.
+    bool drag_is_crossing(doc::Vec2 first, doc::Vec2 second) const;
+    // Adds, removes or replaces the selection by a picked object (and its
+    // group), after PICKADD and shift.
+    void select_picked(doc::Handle handle, bool shift);
+    // A pick by handle: selects when idle, else hands it to the command.
+    std::expected<void, CommandError> pick_handle(doc::Handle handle, bool shift);
+    // An object picked for the current prompt: a point on it when the prompt
+    // picks an object by a point, else its handle.
+    std::expected<void, CommandError> pick_for_prompt(doc::Handle handle, std::optional<doc::Vec2> point);
+    // The objects under the cursor that a selection would take, topmost
+    // first; empty while a window is open or nothing selects.
+    std::vector<doc::Handle> objects_under_cursor(doc::Vec2 point) const;
+    // The objects to cycle through at the cursor (SELECTIONCYCLING 2), when
+    // there are at least two.
+    std::vector<doc::Handle> cycling_candidates(doc::Vec2 point) const;
+    void set_marked_handles(std::vector<doc::Handle> handles);
 
     // --- Running commands from JSON and new entities ----------------------
 
@@ -301,6 +349,8 @@ public:
     // ===== end of the JSON runner's block ================================
 
 private:
+    // The point modifier a typed text names at this prompt, if any.
+    std::optional<PointModifier> typed_modifier(std::string_view text, const Prompt& prompt);
     std::expected<void, CommandError> start_entry(const CommandSpec& entry, bool transparent);
     std::expected<void, CommandError> route_modifiers(Input input, bool& handled);
 };
