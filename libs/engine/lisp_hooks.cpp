@@ -33,4 +33,8 @@ std::expected<LispTextValue, std::string> eval_lisp_text(Session& /*session*/, s
     return std::unexpected(std::string("LISP is not available yet."));
 }
 
+std::optional<std::string> lisp_undo_step(Session& /*session*/, bool /*redo*/) { return std::nullopt; }
+
+void lisp_rebase_after_undo(Session& /*session*/, std::uint64_t /*document_identity*/) {}
+
 }  // namespace plandrix::engine

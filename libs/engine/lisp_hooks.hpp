@@ -113,4 +113,14 @@ enum class LispTextContext : std::uint8_t { CommandLine, PromptAnswer };
 std::expected<LispTextValue, std::string> eval_lisp_text(Session& session, std::string_view expression,
                                                          LispTextContext context);
 
+// Offers an undo (or, with `redo`, a redo) to a LISP evaluation working on
+// the current document, which undoes its own collected steps first; answers
+// the label when it handled the request. Without the interpreter no
+// evaluation collects steps.
+std::optional<std::string> lisp_undo_step(Session& session, bool redo);
+
+// Lets a LISP evaluation working on the document take its model and
+// selection as its new starting state after an undo or redo.
+void lisp_rebase_after_undo(Session& session, std::uint64_t document_identity);
+
 }  // namespace plandrix::engine

@@ -2,12 +2,14 @@
 // under its slot. A new family adds one line here.
 
 #include "engine/cmd/draw/catalog.hpp"
+#include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/registry.hpp"
 
 namespace plandrix::engine {
 
 void add_builtin_command_families() {
+    add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
 }

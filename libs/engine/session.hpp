@@ -29,6 +29,7 @@
 #include "doc/space.hpp"
 #include "doc/vec.hpp"
 #include "engine/block_editor_hooks.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/command_error.hpp"
 #include "engine/drafting_settings.hpp"
 #include "engine/fault_guard.hpp"
@@ -44,6 +45,7 @@
 #include "engine/snap_hooks.hpp"
 #include "engine/undo.hpp"
 #include "engine/view.hpp"
+#include "geom/affine.hpp"
 
 namespace plandrix::engine {
 
@@ -290,6 +292,41 @@ public:
     std::vector<doc::Handle> selection() const;
     // Drops repeated handles (the first stays); nothing without a document.
     void set_selection(std::vector<doc::Handle> handles);
+
+    // --- Clipboard ---------------------------------------------------------
+
+    // One for all open drawings.
+    Clipboard clipboard;
+
+    // Replaces the whole clipboard; answers the new serial.
+    std::uint64_t set_clipboard(std::vector<doc::Entity> objects, doc::Vec2 base, doc::Shared<doc::Document> definitions,
+                                ClipboardSource source, std::uint64_t source_document);
+    // Copies of objects of the current document, with the definitions they
+    // need, become the clipboard.
+    std::expected<void, CommandError> copy_objects(std::vector<doc::Entity> objects, doc::Vec2 base);
+    // Pastes the clipboard into the current document's target space moved by
+    // the transform; the new objects become the selection. The clipboard
+    // stays as it is.
+    std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(const geom::Affine2& transform);
+    // Pastes the clipboard as a new block ("A$C" and eight hexadecimal
+    // digits, based at the clipboard's base point) and one reference to it
+    // at `at`, which becomes the selection.
+    std::expected<doc::Handle, CommandError> paste_as_block(doc::Vec2 at);
+    // The clipboard as DXF text for the system clipboard; none when empty,
+    // above 50,000 objects, or without the file hooks.
+    std::optional<std::string> clipboard_text() const;
+    // Takes DXF text from the system clipboard as the new content when it is
+    // a drawing of 1 to 50,000 objects; false leaves the clipboard alone.
+    bool load_clipboard_text(std::string_view text);
+
+    // --- Undo and redo --------------------------------------------------------
+
+    // Puts the current document back as it was before its newest recorded
+    // step (model and selection) and keeps what it replaced as a redo step;
+    // answers the step's label, or none when there is nothing to undo.
+    std::expected<std::optional<std::string>, CommandError> undo();
+    // The mirror image of `undo` over the redo list.
+    std::expected<std::optional<std::string>, CommandError> redo();
 
     // --- Canvas picking -----------------------------------------------------
 
