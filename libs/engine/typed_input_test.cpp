@@ -107,7 +107,7 @@ TEST_F(TypedInputTest, JsonLines) {
 
     submit("line {\"points\": [[0,0],[3,4]]}");
     EXPECT_EQ(all_of<doc::Line>().size(), 1u);
-    EXPECT_TRUE(session.history_lines.back().starts_with("{\"handle"));
+    EXPECT_TRUE(session.history_lines.back().starts_with("{\"handles"));
     // Without the space it is no JSON run but an unknown command.
     EXPECT_FALSE(session.submit_line("line{\"points\":[]}"));
 }
