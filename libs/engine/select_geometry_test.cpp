@@ -56,9 +56,14 @@ TEST(EntitiesInArea, PolygonsNeedThreePointsAndMeasureOutlines) {
 
 TEST(EntitiesInArea, HiddenLayersDropOutLockedOnesStay) {
     Document d;
-    d.layers.push_back(doc::Layer{.name = "Frozen", .frozen = true});
-    d.layers.push_back(doc::Layer{.name = "Off", .on = false});
-    d.layers.push_back(doc::Layer{.name = "Locked", .locked = true});
+    for (const char* name : {"Frozen", "Off", "Locked"}) {
+        doc::Layer layer;
+        layer.name = name;
+        layer.frozen = layer.name == "Frozen";
+        layer.on = layer.name != "Off";
+        layer.locked = layer.name == "Locked";
+        d.layers.push_back(layer);
+    }
     add(d, doc::Line{{0, 0, 0}, {1, 0, 0}}, "Frozen");
     add(d, doc::Line{{0, 1, 0}, {1, 1, 0}}, "Off");
     const doc::Handle locked = add(d, doc::Line{{0, 2, 0}, {1, 2, 0}}, "Locked");

@@ -44,6 +44,7 @@
 #include "engine/grid_snap.hpp"
 #include "engine/snap_hooks.hpp"
 #include "engine/undo.hpp"
+#include "engine/units.hpp"
 #include "engine/view.hpp"
 #include "geom/affine.hpp"
 
@@ -327,6 +328,22 @@ public:
     std::expected<std::optional<std::string>, CommandError> undo();
     // The mirror image of `undo` over the redo list.
     std::expected<std::optional<std::string>, CommandError> redo();
+
+    // --- Queries -------------------------------------------------------------
+
+    // The current document's angle settings; all zero without one.
+    units::AngleSettings angle_settings() const;
+    // The block name of the current space: a layout's name; none for model
+    // space or without a document.
+    std::optional<std::string> current_space_name() const;
+    // Drawing units per screen pixel in the current view (a view 10 units
+    // high without a document).
+    double pixel_size() const;
+    // Up to `limit` command names from the history, most recent first,
+    // without repeats.
+    std::vector<std::string> recent_commands(std::size_t limit) const;
+    // The documents, prompt, running command, selection and settings as JSON.
+    nlohmann::json state_summary() const;
 
     // --- Canvas picking -----------------------------------------------------
 

@@ -43,11 +43,6 @@ bool looks_like_lisp(std::string_view text) {
     return (!text.empty() && text.front() == '(') || (text.size() >= 2 && text.front() == '!');
 }
 
-units::AngleSettings angle_settings_of(const Session& session) {
-    const DocumentEntry* entry = session.current_document();
-    return entry != nullptr ? units::AngleSettings::from_document(entry->model->header) : units::AngleSettings{};
-}
-
 // ".x", ".y", ".z", ".xy", ".xz", ".yz" in any case.
 std::optional<PointModifier::Filter> parse_point_filter(std::string_view text) {
     const std::string t = doc::text::ascii_lower(text);
@@ -196,7 +191,7 @@ std::optional<PointModifier> Session::typed_modifier(std::string_view text, cons
     if (t.front() == '<') {
         std::string_view angle_text = t.substr(1);
         if (!angle_text.empty() && angle_text.front() == '<') angle_text = t;
-        const std::optional<double> angle = is_angle_text(angle_settings_of(*this), angle_text);
+        const std::optional<double> angle = is_angle_text(angle_settings(), angle_text);
         const Vec2 base = p.base ? *p.base : lastpoint;
         if (!angle || !std::isfinite(*angle) || !base.is_finite()) return std::nullopt;
         const Vec2 dir{std::cos(*angle), std::sin(*angle)};
@@ -226,7 +221,7 @@ std::expected<void, CommandError> Session::typed_point(std::string_view raw, boo
     const Prompt& p = *current_prompt;
     if (text.empty()) return handle_input(Input::Enter{});
 
-    const units::AngleSettings angles = angle_settings_of(*this);
+    const units::AngleSettings angles = angle_settings();
     const bool modifier_block = p.accept.point && !p.pick_one && !p.accept.select &&
                                 (p.verbatim || p.message.size() < 6 || !p.message.starts_with("Select"));
     if (modifier_block) {

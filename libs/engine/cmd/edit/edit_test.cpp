@@ -16,6 +16,12 @@ namespace {
 using nlohmann::json;
 using ::testing::ElementsAre;
 
+doc::Insert reference(std::string block) {
+    doc::Insert insert;
+    insert.block = std::move(block);
+    return insert;
+}
+
 class EditTest : public ::testing::Test {
 protected:
     void SetUp() override { first = session.new_document(false); }
@@ -208,7 +214,10 @@ TEST_F(EditTest, CopyInOneDrawingPasteInAnother) {
 }
 
 TEST_F(EditTest, CutSkipsLockedLayersAndEmptyCopiesEmptyTheClipboard) {
-    doc::make_mut(doc().model).layers.push_back(doc::Layer{.name = "Locked", .locked = true});
+    doc::Layer locked_layer;
+    locked_layer.name = "Locked";
+    locked_layer.locked = true;
+    doc::make_mut(doc().model).layers.push_back(locked_layer);
     const doc::Handle free = line(0, 0, 1, 0);
     doc::Common locked;
     locked.layer = "Locked";
@@ -250,8 +259,8 @@ TEST_F(EditTest, PastedReferencesFollowTheirBlocks) {
         block.entities.insert(doc::Entity{doc::Handle{0x9000}, {}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
         source.insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
     }
-    const doc::Handle bolt = *source.add_entity(doc::Space::model(), {}, doc::Insert{.block = "Bolt"});
-    const doc::Handle anon = *source.add_entity(doc::Space::model(), {}, doc::Insert{.block = "*U1"});
+    const doc::Handle bolt = *source.add_entity(doc::Space::model(), {}, reference("Bolt"));
+    const doc::Handle anon = *source.add_entity(doc::Space::model(), {}, reference("*U1"));
     run("copyclip", {{"handles", {bolt.to_hex(), anon.to_hex()}}});
 
     // The target has its own BOLT and the anonymous numbers 1 and 2 taken.
