@@ -89,17 +89,35 @@ std::vector<doc::Handle> objects_crossing_fence(const doc::Document& document, c
         g = area_tolerance(fence);
         fence = grown(fence, g);
     }
+    // The box of each fence segment: most candidates of a long fence lie
+    // near none of its segments and are passed over without an outline.
+    std::vector<Extents> legs;
+    legs.reserve(points.size() - 1);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        Extents leg;
+        leg.add(points[i]);
+        leg.add(points[i + 1]);
+        legs.push_back(leg.is_empty() ? fence : grown(leg, g));
+    }
     const auto index = SpatialIndex::for_space(document, space);
+    std::vector<std::size_t> near;
     for (const IndexCandidate& c : SpatialIndex::locate_in_rect(document, space, index.get(), fence, true, false)) {
         const doc::Entity& e = *c.entity;
-        if (!document.is_shown(e)) continue;
-        if (!is_unbounded(e)) {
+        near.clear();
+        if (is_unbounded(e)) {
+            for (std::size_t i = 0; i < legs.size(); ++i) near.push_back(i);
+        } else {
             const Extents box = candidate_box(document, c);
             if (box.is_empty() || !boxes_meet(box, fence)) continue;
+            for (std::size_t i = 0; i < legs.size(); ++i) {
+                if (boxes_meet(box, legs[i])) near.push_back(i);
+            }
+            if (near.empty()) continue;
         }
+        if (!document.is_shown(e)) continue;
         const auto outline = entity_outline(document, e, g);
         auto crosses = [&] {
-            for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            for (const std::size_t i : near)
                 for (const auto& path : outline)
                     for (std::size_t k = 0; k + 1 < path.size(); ++k)
                         if (segments_meet(path[k], path[k + 1], points[i], points[i + 1])) return true;
