@@ -234,5 +234,16 @@ TEST_F(TypedInputTest, TextPromptTakesTheWholeSubmittedLine) {
     EXPECT_EQ(all_of<doc::Text>()[0].value, "two words");
 }
 
+TEST_F(TypedInputTest, AnAnswerThePromptCannotTakeLeavesItWaiting) {
+    submit("line 0,0");
+    const std::string prompt_line = session.ui_state();
+    const auto model_before = session.current_document()->model;
+    const std::size_t n = session.history_lines.size();
+    submit("nonsense");
+    EXPECT_EQ(history_since(n).size(), 1u);  // the command's own message
+    EXPECT_EQ(session.ui_state(), prompt_line);
+    EXPECT_EQ(session.current_document()->model, model_before);
+}
+
 }  // namespace
 }  // namespace plandrix::engine
