@@ -39,16 +39,34 @@ std::optional<doc::Vec2> object_first_point(const doc::Entity& entity) {
     return std::visit(
         [](const auto& k) -> std::optional<doc::Vec2> {
             using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, doc::Line>) return k.a.xy();
-            else if constexpr (std::is_same_v<T, doc::Circle> || std::is_same_v<T, doc::Arc>) return k.center.xy();
-            else if constexpr (std::is_same_v<T, doc::Text> || std::is_same_v<T, doc::MText> ||
-                               std::is_same_v<T, doc::Insert>)
+            if constexpr (std::is_same_v<T, doc::Line>) {
+                return k.a.xy();
+            } else if constexpr (std::is_same_v<T, doc::Point>) {
+                return k.p.xy();
+            } else if constexpr (std::is_same_v<T, doc::Circle> || std::is_same_v<T, doc::Arc> ||
+                                 std::is_same_v<T, doc::Ellipse> || std::is_same_v<T, doc::Helix> ||
+                                 std::is_same_v<T, doc::Viewport>) {
+                return k.center.xy();
+            } else if constexpr (std::is_same_v<T, doc::Ray> || std::is_same_v<T, doc::XLine>) {
+                return k.base.xy();
+            } else if constexpr (std::is_same_v<T, doc::Text> || std::is_same_v<T, doc::MText> ||
+                                 std::is_same_v<T, doc::Insert> || std::is_same_v<T, doc::Tolerance> ||
+                                 std::is_same_v<T, doc::Table>) {
                 return k.insert.xy();
-            else if constexpr (std::is_same_v<T, doc::LwPolyline>) {
+            } else if constexpr (std::is_same_v<T, doc::Dimension>) {
+                return k.defpt.xy();
+            } else if constexpr (std::is_same_v<T, doc::Solid> || std::is_same_v<T, doc::Trace> ||
+                                 std::is_same_v<T, doc::Face3d>) {
+                return k.corners[0].xy();
+            } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::PolyfaceMesh>) {
+                if (k.vertices.empty()) return std::nullopt;
+                return k.vertices.front().xy();
+            } else if constexpr (std::is_same_v<T, doc::LwPolyline>) {
                 if (k.vertices.empty()) return std::nullopt;
                 return k.vertices.front().p;
-            } else
+            } else {
                 return std::nullopt;
+            }
         },
         entity.kind);
 }

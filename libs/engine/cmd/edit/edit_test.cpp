@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "doc/linetype.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/cmd/edit/undo.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/registry.hpp"
@@ -309,6 +311,46 @@ TEST_F(EditTest, ClipboardTextGoesThroughTheFileHooks) {
     EXPECT_EQ(session.clipboard.serial, 2u);
     EXPECT_FALSE(guard_paste_original(session));  // external content pastes anywhere
     install_file_hooks({});
+}
+
+TEST(ClipboardDefinitions, OnlyWhatTheObjectsUse) {
+    doc::Document source;
+    for (const char* name : {"Walls", "Unused"}) {
+        doc::Layer layer;
+        layer.name = name;
+        layer.linetype = std::string(name) == "Walls" ? "DASHED" : "HIDDEN";
+        source.layers.push_back(layer);
+    }
+    for (doc::Linetype& lt : doc::builtin_linetypes()) source.linetypes.push_back(std::move(lt));
+    doc::TextStyle fancy;
+    fancy.name = "Fancy";
+    source.text_styles.push_back(fancy);
+    doc::Block nested = doc::Block::named("Nested");
+    doc::Text label;
+    label.style = "FANCY";
+    nested.entities.insert(doc::Entity{doc::Handle{0x900}, {}, label});
+    doc::Block outer = doc::Block::named("Outer");
+    outer.entities.insert(doc::Entity{doc::Handle{0x901}, {}, reference("Nested")});
+    source.insert_block(doc::make_shared_record<doc::Block>(std::move(nested)));
+    source.insert_block(doc::make_shared_record<doc::Block>(std::move(outer)));
+    source.insert_block(doc::make_shared_record<doc::Block>(doc::Block::named("Spare")));
+
+    doc::Common walls;
+    walls.layer = "walls";
+    const std::vector<doc::Entity> objects = {doc::Entity{doc::Handle{0x10}, walls, reference("Outer")}};
+    const doc::Document defs = clipboard_definitions(source, objects);
+    std::vector<std::string> names;
+    for (const auto& l : defs.layers) names.push_back(l.name);
+    EXPECT_THAT(names, ElementsAre("0", "Walls"));  // "0" holds the objects inside the blocks
+    names.clear();
+    for (const auto& l : defs.linetypes) names.push_back(l.name);
+    EXPECT_THAT(names, ElementsAre("ByLayer", "Continuous", "DASHED"));
+    names.clear();
+    for (const auto& t : defs.text_styles) names.push_back(t.name);
+    EXPECT_THAT(names, ElementsAre("Fancy"));
+    names.clear();
+    for (const auto& [name, block] : defs.blocks) names.push_back(name);
+    EXPECT_THAT(names, ElementsAre("Nested", "Outer"));
 }
 
 }  // namespace
