@@ -4,6 +4,7 @@
 #include "engine/cmd/draw/catalog.hpp"
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/hatch/create.hpp"
+#include "engine/cmd/layer/merge.hpp"
 #include "engine/registry.hpp"
 
 namespace plandrix::engine {
@@ -12,6 +13,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
+    add_command_family(CommandFamily::Layer, &cmd::layer::commands);
 }
 
 }  // namespace plandrix::engine
