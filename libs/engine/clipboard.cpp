@@ -46,25 +46,20 @@ struct UsedNames {
     void note(const Entity& e) {
         layers.insert(upper(e.common.layer));
         linetypes.insert(upper(e.common.linetype));
-        std::visit(
-            [&](const auto& k) {
-                using T = std::decay_t<decltype(k)>;
-                if constexpr (std::is_same_v<T, doc::Text> || std::is_same_v<T, doc::MText>) {
-                    text_styles.insert(upper(k.style));
-                } else if constexpr (std::is_same_v<T, doc::Insert>) {
-                    block(k.block);
-                } else if constexpr (std::is_same_v<T, doc::Dimension>) {
-                    dim_styles.insert(upper(k.style));
-                    if (k.block) block(*k.block);
-                } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::Tolerance>) {
-                    dim_styles.insert(upper(k.style));
-                } else if constexpr (std::is_same_v<T, doc::MLeader>) {
-                    mleader_styles.insert(upper(k.style));
-                } else if constexpr (std::is_same_v<T, doc::Table>) {
-                    table_styles.insert(upper(k.style));
-                }
-            },
-            e.kind);
+        // Kind by kind rather than one generic visit, so that a kind whose
+        // record changes shape fails to compile here instead of being skipped.
+        const doc::EntityKind& k = e.kind;
+        if (const auto* t = std::get_if<doc::Text>(&k)) text_styles.insert(upper(t->style));
+        if (const auto* t = std::get_if<doc::MText>(&k)) text_styles.insert(upper(t->style));
+        if (const auto* i = std::get_if<doc::Insert>(&k)) block(i->block);
+        if (const auto* d = std::get_if<doc::Dimension>(&k)) {
+            dim_styles.insert(upper(d->style));
+            if (d->block) block(*d->block);
+        }
+        if (const auto* l = std::get_if<doc::Leader>(&k)) dim_styles.insert(upper(l->style));
+        if (const auto* t = std::get_if<doc::Tolerance>(&k)) dim_styles.insert(upper(t->style));
+        if (const auto* m = std::get_if<doc::MLeader>(&k)) mleader_styles.insert(upper(m->style));
+        if (const auto* t = std::get_if<doc::Table>(&k)) table_styles.insert(upper(t->style));
     }
 };
 

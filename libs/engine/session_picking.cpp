@@ -36,39 +36,37 @@ std::vector<doc::Handle> followed_by(std::vector<doc::Handle> list, const std::v
 // The first defining point of an object: where its DXF form puts groups 10
 // and 20.
 std::optional<doc::Vec2> object_first_point(const doc::Entity& entity) {
-    return std::visit(
-        [](const auto& k) -> std::optional<doc::Vec2> {
-            using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, doc::Line>) {
-                return k.a.xy();
-            } else if constexpr (std::is_same_v<T, doc::Point>) {
-                return k.p.xy();
-            } else if constexpr (std::is_same_v<T, doc::Circle> || std::is_same_v<T, doc::Arc> ||
-                                 std::is_same_v<T, doc::Ellipse> || std::is_same_v<T, doc::Helix> ||
-                                 std::is_same_v<T, doc::Viewport>) {
-                return k.center.xy();
-            } else if constexpr (std::is_same_v<T, doc::Ray> || std::is_same_v<T, doc::XLine>) {
-                return k.base.xy();
-            } else if constexpr (std::is_same_v<T, doc::Text> || std::is_same_v<T, doc::MText> ||
-                                 std::is_same_v<T, doc::Insert> || std::is_same_v<T, doc::Tolerance> ||
-                                 std::is_same_v<T, doc::Table>) {
-                return k.insert.xy();
-            } else if constexpr (std::is_same_v<T, doc::Dimension>) {
-                return k.defpt.xy();
-            } else if constexpr (std::is_same_v<T, doc::Solid> || std::is_same_v<T, doc::Trace> ||
-                                 std::is_same_v<T, doc::Face3d>) {
-                return k.corners[0].xy();
-            } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::PolyfaceMesh>) {
-                if (k.vertices.empty()) return std::nullopt;
-                return k.vertices.front().xy();
-            } else if constexpr (std::is_same_v<T, doc::LwPolyline>) {
-                if (k.vertices.empty()) return std::nullopt;
-                return k.vertices.front().p;
-            } else {
-                return std::nullopt;
-            }
-        },
-        entity.kind);
+    // Kind by kind rather than one generic visit, so that a kind whose record
+    // changes shape fails to compile here instead of being skipped.
+    const doc::EntityKind& k = entity.kind;
+    if (const auto* e = std::get_if<doc::Line>(&k)) return e->a.xy();
+    if (const auto* e = std::get_if<doc::Point>(&k)) return e->p.xy();
+    if (const auto* e = std::get_if<doc::Circle>(&k)) return e->center.xy();
+    if (const auto* e = std::get_if<doc::Arc>(&k)) return e->center.xy();
+    if (const auto* e = std::get_if<doc::Ellipse>(&k)) return e->center.xy();
+    if (const auto* e = std::get_if<doc::Helix>(&k)) return e->center.xy();
+    if (const auto* e = std::get_if<doc::Viewport>(&k)) return e->center.xy();
+    if (const auto* e = std::get_if<doc::Ray>(&k)) return e->base.xy();
+    if (const auto* e = std::get_if<doc::XLine>(&k)) return e->base.xy();
+    if (const auto* e = std::get_if<doc::Text>(&k)) return e->insert.xy();
+    if (const auto* e = std::get_if<doc::MText>(&k)) return e->insert.xy();
+    if (const auto* e = std::get_if<doc::Insert>(&k)) return e->insert.xy();
+    if (const auto* e = std::get_if<doc::Tolerance>(&k)) return e->insert.xy();
+    if (const auto* e = std::get_if<doc::Table>(&k)) return e->insert.xy();
+    if (const auto* e = std::get_if<doc::Dimension>(&k)) return e->defpt.xy();
+    if (const auto* e = std::get_if<doc::Solid>(&k)) return e->corners[0].xy();
+    if (const auto* e = std::get_if<doc::Trace>(&k)) return e->corners[0].xy();
+    if (const auto* e = std::get_if<doc::Face3d>(&k)) return e->corners[0].xy();
+    if (const auto* e = std::get_if<doc::Leader>(&k); e != nullptr && !e->vertices.empty()) {
+        return e->vertices.front().xy();
+    }
+    if (const auto* e = std::get_if<doc::PolyfaceMesh>(&k); e != nullptr && !e->vertices.empty()) {
+        return e->vertices.front().xy();
+    }
+    if (const auto* e = std::get_if<doc::LwPolyline>(&k); e != nullptr && !e->vertices.empty()) {
+        return e->vertices.front().p;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
