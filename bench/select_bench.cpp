@@ -92,12 +92,18 @@ void BM_UndoRedo(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     engine::Session session;
     session.open_document(*grid(count), "bench", std::nullopt);
-    (void)session.run_command_json("line", {{"points", {{0, 0}, {1, 1}}}});
+    if (!session.run_command_json("line", {{"points", {{0, 0}, {1, 1}}}}) ||
+        session.current_document()->undo.steps.size() != 1) {
+        state.SkipWithError("the change was not recorded");
+        return;
+    }
     for (auto _ : state) {
         auto undone = session.undo();
         auto redone = session.redo();
-        benchmark::DoNotOptimize(undone);
-        benchmark::DoNotOptimize(redone);
+        if (!undone || !*undone || !redone || !*redone) {
+            state.SkipWithError("nothing was undone or redone");
+            break;
+        }
     }
 }
 BENCHMARK(BM_UndoRedo)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
