@@ -25,10 +25,18 @@ struct Ucs {
 };
 
 // One tile of a tiled-viewport configuration: its corners as fractions of the
-// drawing area, (0, 0) lower left to (1, 1) upper right.
+// drawing area, (0, 0) lower left to (1, 1) upper right, and the view it
+// shows.
 struct ViewportTile {
     Vec2 lower_left{0.0, 0.0};
     Vec2 upper_right{1.0, 1.0};
+    // The model-space point at the tile's centre and the height it shows.
+    Vec2 view_center{0.0, 0.0};
+    double view_height = 0.0;
+    // Width over height in pixels, derived whenever the tiles are laid out.
+    double aspect = 1.0;
+    // Radians.
+    double twist = 0.0;
     friend bool operator==(const ViewportTile&, const ViewportTile&) = default;
 };
 

@@ -8,6 +8,7 @@
 // thread (the interface thread of the editor, the calling thread of the
 // console program).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -62,6 +63,16 @@ struct DocumentViews {
     std::optional<doc::Handle> active_viewport;
 };
 
+// The live state of a tiled model display: the tiles' rectangles
+// [x0, y0, x1, y1] (fractions of the display) in the order of the "*Active"
+// configuration, the view each shows, and the current tile. Empty when the
+// display is not tiled; not saved with the drawing.
+struct TileState {
+    std::vector<std::array<double, 4>> rects;
+    std::vector<View> views;
+    std::size_t current = 0;
+};
+
 // One open drawing.
 struct DocumentEntry {
     std::string title;
@@ -83,6 +94,7 @@ struct DocumentEntry {
     // Present while the block editor is open.
     std::optional<BlockEditorState> block_editor;
     DocumentViews views;
+    TileState tiles;
     // Grows with every change of the drawing or its view.
     std::uint64_t revision = 1;
     // Unique among all documents of the process; keys per-document state
@@ -344,6 +356,19 @@ public:
     std::vector<std::string> recent_commands(std::size_t limit) const;
     // The documents, prompt, running command, selection and settings as JSON.
     nlohmann::json state_summary() const;
+
+    // --- Tiled viewports -----------------------------------------------------
+
+    // The tiles the canvas draws: none for a layout or an untiled model.
+    std::vector<doc::ViewportTile> tiled_viewport_frames() const;
+    // Makes a tile current: its view becomes the model view. "No such
+    // viewport." for an index out of range or an untiled display.
+    std::expected<void, CommandError> set_active_tiled_viewport(std::size_t index);
+    // A click on a tile: the tile's number (from 1) as the answer to the
+    // viewport-joining prompts, else the tile made current.
+    std::expected<void, CommandError> click_tiled_viewport(std::size_t index);
+    // The saved configuration whose tiles match the tiles on display.
+    std::optional<std::string> matching_named_viewports() const;
 
     // --- Canvas picking -----------------------------------------------------
 
