@@ -14,10 +14,16 @@
 // take their stores from `prebuilt_store`.
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -278,6 +284,109 @@ void BM_DocumentFirstUpdateAfterCopy(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DocumentFirstUpdateAfterCopy)->Apply(store_sizes);
+
+// ---------------------------------------------------------------------------
+// Loading a drawing
+//
+// What opening a large drawing costs in the model: n line entities on 20
+// named layers put into a new document, one by one through `add_entity`
+// (the path of single adds) and, for comparison, at once through the bulk
+// loader. Each case also reports the resident bytes per entity: the growth
+// of the process's resident size from just before the entities are added
+// to just after, with the document still held, divided by n. Both sizes are
+// read once freed memory has gone back to the system, so that they count
+// what the document holds, not what the allocator keeps for later.
+
+// The resident size of the process, from /proc/self/statm.
+double resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0.0;
+    unsigned long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
+    std::fclose(f);
+    if (read != 2) return 0.0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// The resident size once freed memory has gone back to the system, so that
+// what earlier cases left in the allocator's free lists does not hide growth.
+double settled_resident_bytes() {
+    malloc_trim(0);
+    return resident_bytes();
+}
+
+std::string layer_name(std::uint64_t i) { return "Layer" + std::to_string(i % 20); }
+
+// One load per run, five runs, reported as mean, median and spread: a
+// single load of a million entities is long enough to time alone, and the
+// median keeps a run slowed by other work on the machine from deciding.
+void load_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    b->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+// Times loading n entities into a new document: `prepare(n)`, untimed,
+// makes what the load needs and answers the timed load itself.
+template <class Prepare>
+void load_case(benchmark::State& state, Prepare prepare) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    double bytes = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<Document>();
+        const double before = settled_resident_bytes();
+        auto load = prepare(n);
+        state.ResumeTiming();
+        load(*doc);
+        state.PauseTiming();
+        // What the load was handed has gone with it; what stays is the
+        // document's.
+        bytes = settled_resident_bytes() - before;
+        benchmark::DoNotOptimize(doc->model.len());
+        doc.reset();
+        state.ResumeTiming();
+    }
+    // Later runs of a case partly reuse pages the allocator still holds
+    // resident from earlier ones, so each case reports its first run's growth.
+    static std::map<std::uint64_t, double> first_run;
+    const double first = first_run.emplace(n, bytes).first->second;
+    state.counters["resident_bytes_per_entity"] = first / static_cast<double>(n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+std::vector<Common> layer_commons() {
+    std::vector<Common> commons(20);
+    for (std::uint64_t i = 0; i < 20; ++i) commons[i].layer = layer_name(i);
+    return commons;
+}
+
+Line nth_line(std::uint64_t i) {
+    const double x = static_cast<double>(i);
+    return Line{{x, 0.0, 0.0}, {x + 1.0, 1.0, 0.0}};
+}
+
+void BM_LoadOneByOne(benchmark::State& state) {
+    load_case(state, [](std::uint64_t n) {
+        return [n, commons = layer_commons()](Document& doc) {
+            for (std::uint64_t i = 0; i < n; ++i) (void)doc.add_entity(Space::model(), commons[i % 20], nth_line(i));
+        };
+    });
+}
+BENCHMARK(BM_LoadOneByOne)->Apply(load_sizes)->UseRealTime();
+
+// What a file reader hands over: n line entities with handles from 256 on,
+// on 20 layers, ready to load.
+void BM_LoadBulk(benchmark::State& state) {
+    load_case(state, [](std::uint64_t n) {
+        const std::vector<Common> commons = layer_commons();
+        std::vector<Entity> input(n);
+        for (std::uint64_t i = 0; i < n; ++i) input[i] = Entity{Handle{Document::kFirstHandle + i}, commons[i % 20], nth_line(i)};
+        return [input = std::move(input)](Document& doc) mutable {
+            (void)doc.load_entities(Space::model(), std::move(input));
+        };
+    });
+}
+BENCHMARK(BM_LoadBulk)->Apply(load_sizes)->UseRealTime();
 
 }  // namespace
 

@@ -52,9 +52,9 @@ std::vector<AnnoScale> annotation_scales() {
 }
 
 bool carries_annotation_scales(const EntityKind& kind) {
-    return std::holds_alternative<Text>(kind) || std::holds_alternative<MText>(kind) ||
-           std::holds_alternative<Insert>(kind) || std::holds_alternative<Dimension>(kind) ||
-           std::holds_alternative<MLeader>(kind) || std::holds_alternative<Hatch>(kind);
+    return holds_alternative<Text>(kind) || holds_alternative<MText>(kind) ||
+           holds_alternative<Insert>(kind) || holds_alternative<Dimension>(kind) ||
+           holds_alternative<MLeader>(kind) || holds_alternative<Hatch>(kind);
 }
 
 void Entity::set_annotative(bool on, const AnnoScale& scale) {

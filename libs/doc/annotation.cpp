@@ -26,9 +26,9 @@ std::optional<std::int64_t> header_int(const Document& doc, std::string_view nam
 }
 
 bool is_scalable_kind(const EntityKind& kind) {
-    return std::holds_alternative<Text>(kind) || std::holds_alternative<MText>(kind) ||
-           std::holds_alternative<Insert>(kind) || std::holds_alternative<Dimension>(kind) ||
-           std::holds_alternative<MLeader>(kind) || std::holds_alternative<Hatch>(kind);
+    return holds_alternative<Text>(kind) || holds_alternative<MText>(kind) ||
+           holds_alternative<Insert>(kind) || holds_alternative<Dimension>(kind) ||
+           holds_alternative<MLeader>(kind) || holds_alternative<Hatch>(kind);
 }
 
 void scale_mtext(MText& t, double f) {
@@ -80,28 +80,28 @@ AnnoScale cannoscale(const Document& doc) {
 }
 
 bool is_annotative(const Document& doc, const EntityKind& kind) {
-    if (const auto* t = std::get_if<Text>(&kind)) {
+    if (const auto* t = get_if<Text>(&kind)) {
         const TextStyle* s = doc.text_style(t->style);
         return s != nullptr && s->annotative;
     }
-    if (const auto* t = std::get_if<MText>(&kind)) {
+    if (const auto* t = get_if<MText>(&kind)) {
         const TextStyle* s = doc.text_style(t->style);
         return s != nullptr && s->annotative;
     }
-    if (const auto* r = std::get_if<Insert>(&kind)) {
+    if (const auto* r = get_if<Insert>(&kind)) {
         const Shared<Block> b = doc.find_block(r->block);
         return b != nullptr && b->annotative;
     }
-    if (const auto* d = std::get_if<Dimension>(&kind)) {
+    if (const auto* d = get_if<Dimension>(&kind)) {
         const DimStyle* s = doc.dim_style(d->style);
         return s != nullptr && s->annotative;
     }
-    if (const auto* m = std::get_if<MLeader>(&kind)) {
+    if (const auto* m = get_if<MLeader>(&kind)) {
         for (const MLeaderStyle& s : doc.mleader_styles)
             if (text::iequals(s.name, m->style)) return s.annotative;
         return false;
     }
-    if (std::holds_alternative<Hatch>(kind)) {
+    if (holds_alternative<Hatch>(kind)) {
         const std::optional<std::int64_t> n = header_int(doc, "HPANNOTATIVE");
         return n && *n != 0;
     }
@@ -128,20 +128,20 @@ AnnotationVisibility Document::annotation_visibility(const Entity& entity) const
 Entity annotation_scaled(const Entity& entity, double factor) {
     Entity out = entity;
     const double f = factor;
-    if (auto* t = std::get_if<Text>(&out.kind)) {
+    if (auto* t = get_if<Text>(&out.kind)) {
         t->height *= f;
-    } else if (auto* m = std::get_if<MText>(&out.kind)) {
+    } else if (auto* m = get_if<MText>(&out.kind)) {
         scale_mtext(*m, f);
-    } else if (auto* ins = std::get_if<Insert>(&out.kind)) {
+    } else if (auto* ins = get_if<Insert>(&out.kind)) {
         scale_insert(*ins, f);
-    } else if (auto* d = std::get_if<Dimension>(&out.kind)) {
+    } else if (auto* d = get_if<Dimension>(&out.kind)) {
         d->overrides["scale"] = f;
-    } else if (auto* ml = std::get_if<MLeader>(&out.kind)) {
+    } else if (auto* ml = get_if<MLeader>(&out.kind)) {
         ml->dogleg *= f;
         ml->arrow_size *= f;
         if (ml->text) scale_mtext(*ml->text, f);
         if (ml->block) scale_insert(*ml->block, f);
-    } else if (auto* h = std::get_if<Hatch>(&out.kind)) {
+    } else if (auto* h = get_if<Hatch>(&out.kind)) {
         if (!h->solid) h->scale *= f;
     }
     return out;

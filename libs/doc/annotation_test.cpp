@@ -108,7 +108,7 @@ TEST(AnnotationScaled, MultipliesAnnotativeSizes) {
     a.text.height = 0.5;
     ins.attribs.push_back(a);
     e.kind = ins;
-    const Insert& got = std::get<Insert>(annotation_scaled(e, 2.0).kind);
+    const Insert& got = get<Insert>(annotation_scaled(e, 2.0).kind);
     EXPECT_EQ(got.scale, (Vec3{2, 4, 2}));
     EXPECT_EQ(got.col_spacing, 6.0);
     EXPECT_EQ(got.attribs[0].text.insert, (Vec3{12, 2, 0}));
@@ -117,9 +117,9 @@ TEST(AnnotationScaled, MultipliesAnnotativeSizes) {
     Hatch solid;
     solid.solid = true;
     e.kind = solid;
-    EXPECT_EQ(std::get<Hatch>(annotation_scaled(e, 2.0).kind).scale, 1.0);
+    EXPECT_EQ(get<Hatch>(annotation_scaled(e, 2.0).kind).scale, 1.0);
     e.kind = Dimension{};
-    EXPECT_EQ(std::get<Dimension>(annotation_scaled(e, 2.0).kind).overrides.at("scale"), 2.0);
+    EXPECT_EQ(get<Dimension>(annotation_scaled(e, 2.0).kind).overrides.at("scale"), 2.0);
 }
 
 // The extents follow the annotation state: scaled when shown, empty when

@@ -41,7 +41,7 @@ Common effective_common(const AttribProps& props, const Common& reference) {
 MText transformed(const MText& mtext, const geom::Affine2& m) {
     EntityKind kind{mtext};
     transform(kind, m);
-    if (MText* moved = std::get_if<MText>(&kind)) return std::move(*moved);
+    if (MText* moved = get_if<MText>(&kind)) return std::move(*moved);
     return mtext;
 }
 

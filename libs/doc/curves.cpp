@@ -61,7 +61,7 @@ void append_viewport(std::vector<Curve>& out, const Viewport& vp) {
 
 std::vector<Curve> curves(const EntityKind& kind) {
     std::vector<Curve> out;
-    std::visit(
+    doc::visit(
         [&out](const auto& k) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Line>) {
@@ -123,7 +123,7 @@ std::vector<Curve> curves(const EntityKind& kind) {
                 static_assert(std::is_same_v<K, Unknown>, "every kind needs its curve rule");
             }
         },
-        static_cast<const EntityKindVariant&>(kind));
+        kind);
     return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+
+#include <tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
@@ -126,6 +129,49 @@ std::expected<Handle, DocError> Document::add_entity(const Space& space, Common 
     return h;
 }
 
+std::expected<void, DocError> Document::load_entities(const Space& space, std::vector<Entity> entities) {
+    Store* target = store(space);
+    if (target == nullptr) return std::unexpected(DocError::plain("no such space " + space_text(space)));
+    const std::size_t n = entities.size();
+    if (n == 0) return {};
+
+    // The layers in order of first use: each fixed block of entities lists
+    // its own first uses, and the blocks are joined in order.
+    constexpr std::size_t kBlock = 16384;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<std::vector<Name>> block_layers(blocks);
+    std::vector<std::uint64_t> block_max(blocks, 0);
+    // Equal names share one text, so a name is known by where its text lies.
+    struct ByText {
+        std::size_t operator()(const Name& n) const noexcept { return std::hash<const void*>{}(n.data()); }
+    };
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        std::unordered_set<Name, ByText> seen;
+        std::uint64_t highest = 0;
+        for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) {
+            if (seen.insert(entities[i].common.layer).second) block_layers[b].push_back(entities[i].common.layer);
+            highest = std::max(highest, entities[i].handle.value);
+        }
+        block_max[b] = highest;
+    });
+    std::unordered_set<Name, ByText> ensured;
+    for (const auto& names : block_layers) {
+        for (const Name& name : names) {
+            if (ensured.insert(name).second) ensure_layer(name);
+        }
+    }
+    const std::uint64_t highest = *std::max_element(block_max.begin(), block_max.end());
+    // The seed only grows; past the all-ones handle nothing is left to give.
+    if (highest >= handle_seed) handle_seed = highest == kExhaustedSeed ? kExhaustedSeed : highest + 1;
+
+    if (target->len() == 0) {
+        *target = Store::from_entities(std::move(entities));
+    } else {
+        for (Entity& e : entities) target->insert(std::move(e));
+    }
+    return {};
+}
+
 Store* Document::store_holding(Handle h) {
     return const_cast<Store*>(std::as_const(*this).store_holding(h));
 }
@@ -150,7 +196,7 @@ std::expected<void, DocError> Document::retarget_reference(Handle h, std::string
     if (holder == nullptr) return std::unexpected(DocError::no_such_entity(h));
     const Vec2 translation{transform.e, transform.f};
     holder->update(h, [&](Entity& entity) {
-        auto* insert = std::get_if<Insert>(&entity.kind);
+        auto* insert = get_if<Insert>(&entity.kind);
         if (insert == nullptr) return;
         insert->block = std::string(block);
         for (Attrib& attrib : insert->attribs) {

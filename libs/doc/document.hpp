@@ -122,6 +122,14 @@ public:
     // names no layout ("no such space Paper(\"A1\")") or when the handle seed
     // is used up.
     std::expected<Handle, DocError> add_entity(const Space& space, Common common, EntityKind kind);
+    // Puts ready entities (a file reader's, with their own handles) into a
+    // space in the given order: an empty space is built at once and in
+    // parallel (`Store::from_entities`), a space that holds entities takes
+    // them as `Store::insert` would. Creates the layers they name that do not
+    // exist (ignoring ASCII case), in order of first use, and moves the
+    // handle seed past the highest handle. Fails, leaving the drawing
+    // unchanged, when the space names no layout.
+    std::expected<void, DocError> load_entities(const Space& space, std::vector<Entity> entities);
     // Takes the entity out of the space that holds it; none when no space
     // does. Block definitions are not searched.
     std::optional<Shared<Entity>> remove_entity(Handle h);

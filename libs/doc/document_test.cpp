@@ -332,7 +332,7 @@ TEST(DocumentUpdate, RetargetReferenceRenamesAndMovesMatchingAttributes) {
     const AttribShifts shifts{{"WIDTH", {1, 0}}, {"NOTE", {1, 0}}};
     ASSERT_TRUE(doc.retarget_reference(h, "New", shifts, turn, {3, 0}).has_value());
 
-    const auto& out = std::get<Insert>(doc.entity(h)->kind);
+    const auto& out = get<Insert>(doc.entity(h)->kind);
     EXPECT_EQ(out.block, "New");
     EXPECT_EQ(out.attribs[0].text.insert, (Vec3{8, 2, 5}));
     EXPECT_EQ(out.attribs[0].text.align_pt, (Vec3{9, 3, 0}));
@@ -588,6 +588,59 @@ TEST(DocumentExtents, UnitesWhatCountsInDrawingOrder) {
     const Extents frozen_line = doc.entity_extents(*doc.entity(Handle{259}));
     EXPECT_EQ(frozen_line.min, (Vec2{100, 100}));
     EXPECT_EQ(frozen_line.max, (Vec2{200, 200}));
+}
+
+// ---------------------------------------------------------------------------
+// Loading ready entities
+
+Entity entity_on(std::uint64_t h, std::string layer) {
+    return Entity{Handle{h}, on_layer(std::move(layer)), line(0, 0, 1, 1)};
+}
+
+TEST(LoadEntities, FillsAnEmptySpaceMakesLayersAndMovesTheSeed) {
+    Document doc;
+    std::vector<Entity> input;
+    for (std::uint64_t i = 0; i < 40'000; ++i) input.push_back(entity_on(0x1000 + i, i < 30'000 ? "Walls" : "DOORS"));
+    input[5] = entity_on(0x500, "0");
+    input[20'000] = entity_on(0x30, "walls");  // an existing layer, ignoring case
+    ASSERT_TRUE(doc.load_entities(Space::model(), std::move(input)).has_value());
+
+    EXPECT_EQ(doc.model.len(), 40'000u);
+    EXPECT_THAT(names_of(doc.layers), ElementsAre("0", "Defpoints", "Walls", "DOORS"));
+    EXPECT_EQ(doc.handle_seed, 0x1000u + 40'000u);
+    EXPECT_EQ(doc.entity(Handle{0x500})->common.layer, "0");
+    EXPECT_EQ(doc.model.iter().begin()->handle, Handle{0x1000});
+    // Single adds carry on past the loaded handles.
+    const Handle next = add(doc);
+    EXPECT_EQ(next.value, 0x1000u + 40'000u);
+}
+
+TEST(LoadEntities, AppendsToAFilledSpaceAndKeepsAHigherSeed) {
+    Document doc;
+    const Handle first = add(doc, Space::paper("Layout1"));
+    doc.handle_seed = 0x9000;
+    std::vector<Entity> input{entity_on(0x20, "A"), entity_on(first.value, "B")};
+    ASSERT_TRUE(doc.load_entities(Space::paper("Layout1"), std::move(input)).has_value());
+    const Store& paper = *doc.store(Space::paper("Layout1"));
+    EXPECT_EQ(paper.len(), 2u);
+    EXPECT_EQ(doc.entity(first)->common.layer, "B");  // replaced where it stood
+    EXPECT_EQ(paper.iter().begin()->handle, first);
+    EXPECT_EQ(doc.handle_seed, 0x9000u);
+
+    std::vector<Entity> last{entity_on(Document::kExhaustedSeed, "0")};
+    ASSERT_TRUE(doc.load_entities(Space::model(), std::move(last)).has_value());
+    EXPECT_EQ(doc.handle_seed, Document::kExhaustedSeed);
+    EXPECT_FALSE(doc.add_entity(Space::model(), Common{}, line(0, 0, 1, 1)).has_value());
+}
+
+TEST(LoadEntities, AnUnknownSpaceChangesNothing) {
+    Document doc;
+    std::vector<Entity> input{entity_on(0x20, "New")};
+    auto r = doc.load_entities(Space::paper("A1"), std::move(input));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "no such space Paper(\"A1\")");
+    EXPECT_EQ(doc.layers.size(), 2u);
+    EXPECT_EQ(doc.handle_seed, Document::kFirstHandle);
 }
 
 }  // namespace

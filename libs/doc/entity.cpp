@@ -8,6 +8,16 @@
 
 namespace plandrix::doc {
 
+const Name& Common::default_layer() {
+    static const Name name{"0"};
+    return name;
+}
+
+const Name& Common::by_layer() {
+    static const Name name{"ByLayer"};
+    return name;
+}
+
 std::string Lineweight::display_name() const {
     if (std::holds_alternative<ByLayer>(value)) return "ByLayer";
     if (std::holds_alternative<ByBlock>(value)) return "ByBlock";

@@ -11,6 +11,8 @@
 #include "doc/entity_kinds.hpp"
 #include "doc/entity_values.hpp"
 #include "doc/handle.hpp"
+#include "doc/name.hpp"
+#include "doc/rare_list.hpp"
 #include "doc/vec.hpp"
 
 namespace plandrix::doc {
@@ -18,22 +20,29 @@ namespace plandrix::doc {
 // The properties every entity has. A default-made `Common` holds the
 // defaults of a new entity.
 struct Common {
-    std::string layer = "0";
+    // The three names every entity repeats are held once per drawing text
+    // (see Name), and the two lists most entities leave empty are kept out
+    // of line, so that a common entity stays small.
+    Name layer = default_layer();
+    Name linetype = by_layer();
+    Name plot_style = by_layer();
     Color color;  // ByLayer
-    std::string linetype = "ByLayer";
     Lineweight lineweight;  // ByLayer
-    double ltscale = 1.0;   // multiplied with the drawing's
     Transparency transparency;  // ByLayer
     bool visible = true;
+    double ltscale = 1.0;   // multiplied with the drawing's
     double thickness = 0.0;  // along the extrusion direction
     Vec3 extrusion{0.0, 0.0, 1.0};
-    std::string plot_style = "ByLayer";
     // Only Text, MText, Insert, Dimension, MLeader and Hatch are annotative;
     // the list has no effect on other kinds.
-    std::vector<AnnoScale> anno_scales;
+    RareList<AnnoScale> anno_scales;
     // From the first group of code 1000 or above to the end, in file order;
     // each application's groups start with its 1001 group.
-    std::vector<RawTag> xdata;
+    RareList<RawTag> xdata;
+
+    // The default names, made once.
+    static const Name& default_layer();  // "0"
+    static const Name& by_layer();       // "ByLayer"
 
     friend bool operator==(const Common&, const Common&) = default;
 

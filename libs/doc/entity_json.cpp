@@ -513,13 +513,12 @@ json Common::serialize() const {
         for (const AnnoScale& s : anno_scales) scales.push_back(s.serialize());
         j["annoScales"] = std::move(scales);
     }
-    put_nonempty(j, "xdata", xdata);
+    put_nonempty(j, "xdata", xdata.vec());
     return j;
 }
 
 json EntityKind::serialize() const {
-    json j = std::visit([](const auto& record) { return payload(record); },
-                        static_cast<const EntityKindVariant&>(*this));
+    json j = doc::visit([](const auto& record) { return payload(record); }, *this);
     j["type"] = std::string(json_type());
     return j;
 }

@@ -8,6 +8,7 @@
 // units. Handles inside records name other objects of the same document.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/color.hpp"
+#include "doc/cow.hpp"
 #include "doc/entity_values.hpp"
 #include "doc/handle.hpp"
 #include "doc/mline_style.hpp"
@@ -412,8 +415,8 @@ struct Table {
     std::vector<double> col_widths;
     std::vector<double> row_heights;
     std::vector<std::vector<TableCell>> cells;  // row by row
-    std::string style;
-    double text_height = 0.0;
+    std::string style = "Standard";
+    double text_height = 0.18;
     bool title = false;
     bool header = false;
     std::vector<std::string> row_styles;
@@ -574,15 +577,44 @@ struct Unknown {
 // ---------------------------------------------------------------------------
 // The kinds
 
+// A kind record kept out of line, shared until written: copying it copies a
+// pointer, and a holder that writes it gets its own copy first (`make_mut`),
+// so copies share nothing visible. Large kinds are held this way so that the
+// common small ones (a line is 48 bytes) do not pay for the largest.
+template <class T>
+class Boxed {
+public:
+    Boxed() : record_(make_shared_record<T>()) {}
+    template <class U>
+        requires std::same_as<std::remove_cvref_t<U>, T>
+    Boxed(U&& value) : record_(make_shared_record<T>(std::forward<U>(value))) {}  // NOLINT
+
+    const T& get() const { return *record_; }
+    // Write access, the record copied first when another holder shares it.
+    T& mut() { return make_mut(record_); }
+    const T& operator*() const { return *record_; }
+    const T* operator->() const { return record_.get(); }
+
+    friend bool operator==(const Boxed& a, const Boxed& b) {
+        return a.record_ == b.record_ || *a.record_ == *b.record_;
+    }
+
+private:
+    Shared<T> record_;  // never null
+};
+
 // The geometry of an entity: exactly one kind, in the fixed order of kinds.
 // Ray/XLine share the `RayLine` record, Solid/Trace the `Solid` record and
 // AttDef holds an `Attrib`; each has its own alternative type so that a
-// visit can tell them apart.
+// visit can tell them apart. Kinds larger than 56 bytes are boxed; read and
+// change kinds through `get_if`, `get`, `holds_alternative` and `visit` below,
+// which hand out the plain record of every kind.
 using EntityKindVariant =
-    std::variant<Line, Point, Circle, Arc, Ellipse, LwPolyline, Polyline3d, Spline, Helix,
-                 Ray, XLine, Text, MText, AttDef, Insert, Dimension, MLine, Leader, MLeader,
-                 Hatch, Solid, Trace, Face3d, PolyfaceMesh, Region, Viewport, Image, Wipeout,
-                 Table, Tolerance, Unknown>;
+    std::variant<Line, Point, Circle, Arc, Boxed<Ellipse>, LwPolyline, Polyline3d, Boxed<Spline>,
+                 Boxed<Helix>, Ray, XLine, Boxed<Text>, Boxed<MText>, Boxed<AttDef>, Boxed<Insert>,
+                 Boxed<Dimension>, Boxed<MLine>, Boxed<Leader>, Boxed<MLeader>, Boxed<Hatch>,
+                 Boxed<Solid>, Boxed<Trace>, Boxed<Face3d>, PolyfaceMesh, Region, Boxed<Viewport>,
+                 Boxed<Image>, Wipeout, Boxed<Table>, Boxed<Tolerance>, Unknown>;
 
 // The names of one kind.
 struct KindNames {
@@ -643,5 +675,88 @@ struct EntityKind : EntityKindVariant {
     // The JSON view of the geometry: "type" and the record's members.
     nlohmann::json serialize() const;
 };
+
+namespace kind_detail {
+
+template <class T>
+struct Unboxed {
+    using type = T;
+};
+template <class T>
+struct Unboxed<Boxed<T>> {
+    using type = T;
+};
+
+template <class T>
+const T& unbox(const T& v) { return v; }
+template <class T>
+T& unbox(T& v) { return v; }
+template <class T>
+const T& unbox(const Boxed<T>& v) { return v.get(); }
+template <class T>
+T& unbox(Boxed<T>& v) { return v.mut(); }
+
+// The alternative that holds kind T: T itself or Boxed<T>.
+template <class T, class... Alts>
+constexpr auto holder_of(std::variant<Alts...>*) {
+    constexpr bool plain = (std::is_same_v<T, Alts> || ...);
+    constexpr bool boxed = (std::is_same_v<Boxed<T>, Alts> || ...);
+    static_assert(plain || boxed, "not an entity kind");
+    if constexpr (plain) {
+        return std::type_identity<T>{};
+    } else {
+        return std::type_identity<Boxed<T>>{};
+    }
+}
+template <class T>
+using Holder = typename decltype(holder_of<T>(static_cast<EntityKindVariant*>(nullptr)))::type;
+
+}  // namespace kind_detail
+
+// The record of kind T, or null when the entity is of another kind.
+template <class T>
+const T* get_if(const EntityKind* kind) {
+    const auto* held = std::get_if<kind_detail::Holder<T>>(static_cast<const EntityKindVariant*>(kind));
+    return held == nullptr ? nullptr : &kind_detail::unbox(*held);
+}
+// Write access to the record of kind T (a boxed record copied first when
+// shared), or null when the entity is of another kind.
+template <class T>
+T* get_if(EntityKind* kind) {
+    auto* held = std::get_if<kind_detail::Holder<T>>(static_cast<EntityKindVariant*>(kind));
+    return held == nullptr ? nullptr : &kind_detail::unbox(*held);
+}
+// The record of kind T; throws std::bad_variant_access for another kind.
+template <class T>
+const T& get(const EntityKind& kind) {
+    return kind_detail::unbox(std::get<kind_detail::Holder<T>>(static_cast<const EntityKindVariant&>(kind)));
+}
+template <class T>
+T& get(EntityKind& kind) {
+    return kind_detail::unbox(std::get<kind_detail::Holder<T>>(static_cast<EntityKindVariant&>(kind)));
+}
+// From a kind about to go away (a temporary entity's, say), the record
+// itself, so that a reference bound to it outlives the box it came from.
+template <class T>
+T get(EntityKind&& kind) {
+    return std::move(get<T>(kind));
+}
+template <class T>
+bool holds_alternative(const EntityKind& kind) {
+    return std::holds_alternative<kind_detail::Holder<T>>(static_cast<const EntityKindVariant&>(kind));
+}
+// Calls `f` with the record of the entity's kind (`const Text&`, never the
+// box). Use this, never std::visit, on an EntityKind.
+template <class F>
+decltype(auto) visit(F&& f, const EntityKind& kind) {
+    return std::visit([&f](const auto& held) -> decltype(auto) { return std::forward<F>(f)(kind_detail::unbox(held)); },
+                      static_cast<const EntityKindVariant&>(kind));
+}
+// As above with write access; a boxed record is copied first when shared.
+template <class F>
+decltype(auto) visit(F&& f, EntityKind& kind) {
+    return std::visit([&f](auto& held) -> decltype(auto) { return std::forward<F>(f)(kind_detail::unbox(held)); },
+                      static_cast<EntityKindVariant&>(kind));
+}
 
 }  // namespace plandrix::doc

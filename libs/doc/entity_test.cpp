@@ -158,6 +158,60 @@ TEST(EntityKind, UnmodelledEntityAnswersItsOwnTypeName) {
     EXPECT_EQ(k.display_name(), "Proxy");
 }
 
+TEST(EntityKind, VisitAndGetIfHandOutThePlainRecordOfEveryKind) {
+    const auto kinds = every_kind(std::make_index_sequence<std::variant_size_v<EntityKindVariant>>{});
+    for (const EntityKind& k : kinds) {
+        // Rebuilding a kind from what the visit hands out gives the same kind.
+        const EntityKind rebuilt = doc::visit([](const auto& record) { return EntityKind(record); }, k);
+        EXPECT_EQ(rebuilt.index(), k.index()) << k.json_type();
+        EXPECT_EQ(rebuilt, k) << k.json_type();
+    }
+    const EntityKind dim = Dimension{};
+    EXPECT_NE(get_if<Dimension>(&dim), nullptr);
+    EXPECT_EQ(get_if<Text>(&dim), nullptr);
+    EXPECT_TRUE(holds_alternative<Dimension>(dim));
+    EXPECT_FALSE(holds_alternative<Line>(dim));
+}
+
+TEST(EntityKind, BoxedKindsAreSharedUntilWritten) {
+    Dimension d;
+    d.text = "<>";
+    const EntityKind original = d;
+    EntityKind copy = original;
+    EXPECT_EQ(&get<Dimension>(std::as_const(copy)), &get<Dimension>(original));
+
+    get_if<Dimension>(&copy)->text = "changed";
+    EXPECT_EQ(get<Dimension>(original).text, "<>");
+    EXPECT_EQ(get<Dimension>(copy).text, "changed");
+
+    // A sole holder writes in place; a mutable visit copies only when shared.
+    const Dimension* own = &get<Dimension>(std::as_const(copy));
+    doc::visit([](auto& record) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(record)>, Dimension>) record.text = "again";
+    }, copy);
+    EXPECT_EQ(&get<Dimension>(std::as_const(copy)), own);
+    EXPECT_EQ(get<Dimension>(copy).text, "again");
+}
+
+TEST(Table, DefaultRecord) {
+    const Table t;
+    EXPECT_EQ(t.style, "Standard");
+    EXPECT_EQ(t.text_height, 0.18);
+    EXPECT_EQ(t.insert, (Vec3{0, 0, 0}));
+    EXPECT_TRUE(t.cells.empty() && t.col_widths.empty() && t.row_heights.empty() && t.row_styles.empty());
+    EXPECT_FALSE(t.title || t.header || t.breaks || t.data_link);
+}
+
+TEST(Common, EmptiedListsEqualNeverFilledOnes) {
+    Common c;
+    c.xdata = {{1001, "APP"}};
+    c.anno_scales.push_back(AnnoScale{"1:50", 1, 50});
+    EXPECT_NE(c, Common{});
+    c.xdata.clear();
+    c.anno_scales = std::vector<AnnoScale>{};
+    EXPECT_EQ(c, Common{});
+}
+
 TEST(Entity, DefaultKindIsALine) { EXPECT_TRUE(std::holds_alternative<Line>(Entity{}.kind)); }
 
 TEST(Entity, CopiesShareNothing) {
@@ -168,9 +222,9 @@ TEST(Entity, CopiesShareNothing) {
     stored.common.xdata = {{1001, "APP"}};
     Entity copy = stored;
     copy.common.xdata[0].value = "OTHER";
-    std::get<Insert>(copy.kind).attribs[0].tag = "U";
+    get<Insert>(copy.kind).attribs[0].tag = "U";
     EXPECT_EQ(stored.common.xdata[0].value, "APP");
-    EXPECT_EQ(std::get<Insert>(stored.kind).attribs[0].tag, "T");
+    EXPECT_EQ(get<Insert>(stored.kind).attribs[0].tag, "T");
     EXPECT_NE(copy, stored);
 }
 

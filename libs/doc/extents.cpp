@@ -217,7 +217,7 @@ const std::string& attribute_layer(const Attrib& attrib, const Block* block) {
     if (attrib.props.layer) return *attrib.props.layer;
     if (block != nullptr)
         for (const Entity& e : block->entities.iter())
-            if (const auto* def = std::get_if<AttDef>(&e.kind); def && text::iequals(def->tag, attrib.tag))
+            if (const auto* def = get_if<AttDef>(&e.kind); def && text::iequals(def->tag, attrib.tag))
                 return e.common.layer;
     return kLayerZero;
 }
@@ -405,7 +405,7 @@ Extents kind_extents(const Document& doc, const Entity& entity, std::uint64_t de
                      BlockExtentsCache& cache) {
     // Texts oriented to the layout are measured unrotated.
     auto unrotated = [&entity] { return entity.common.matches_layout_orientation(); };
-    return std::visit(
+    return doc::visit(
         Overloaded{
             [&](const LwPolyline& pl) { return lwpolyline_extents(pl); },
             [&](const Text& t) {
@@ -433,11 +433,11 @@ Extents kind_extents(const Document& doc, const Entity& entity, std::uint64_t de
             [&](const Unknown& u) { return u.is_ole2frame() ? ole_box(u) : curves_extents(entity.kind); },
             [&](const auto&) { return curves_extents(entity.kind); },
         },
-        static_cast<const EntityKindVariant&>(entity.kind));
+        entity.kind);
 }
 
 bool block_member_visible(const Document& doc, const Entity& entity, bool include_off_layers) {
-    if (std::holds_alternative<AttDef>(entity.kind) || !entity.common.visible) return false;
+    if (holds_alternative<AttDef>(entity.kind) || !entity.common.visible) return false;
     return layer_counts(doc, entity.common.layer, include_off_layers);
 }
 

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <utility>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 namespace plandrix::doc {
 
@@ -208,6 +213,45 @@ bool IndexShard::erase(Handle h) {
     --c.size;
     --size_;
     return true;
+}
+
+std::optional<IndexShard> IndexShard::build(ShardHasher hasher, std::span<const Handle> handles,
+                                            std::span<const GroupId> groups) {
+    IndexShard shard(hasher);
+    const std::size_t n = handles.size();
+    if (n == 0) return shard;
+    // The depth growing by single entries ends at: the least that keeps the
+    // average at or below kChunkLoad entries per chunk.
+    unsigned depth = 0;
+    while (n > (std::size_t{1} << depth) * kChunkLoad) ++depth;
+    const std::size_t chunk_count = std::size_t{1} << depth;
+    auto chunk_of_hash = [depth](std::uint64_t hash) {
+        return depth == 0 ? std::size_t{0} : static_cast<std::size_t>(hash >> (64 - depth));
+    };
+
+    std::vector<std::uint64_t> hashes(n);
+    std::vector<std::size_t> counts(chunk_count, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        hashes[i] = hasher(handles[i]);
+        ++counts[chunk_of_hash(hashes[i])];
+    }
+    std::vector<Chunk> chunks(chunk_count);
+    for (std::size_t c = 0; c < chunk_count; ++c) chunks[c].slots.resize(slots_for(counts[c]));
+    for (std::size_t i = 0; i < n; ++i) {
+        Chunk& c = chunks[chunk_of_hash(hashes[i])];
+        const std::size_t mask = c.slots.size() - 1;
+        std::size_t at = static_cast<std::size_t>(hashes[i]) & mask;
+        for (; c.slots[at].full; at = (at + 1) & mask) {
+            if (c.slots[at].key == handles[i]) return std::nullopt;
+        }
+        c.slots[at] = Slot{handles[i], groups[i], true};
+        ++c.size;
+    }
+    shard.chunks_.reserve(chunk_count);
+    for (Chunk& c : chunks) shard.chunks_.push_back(ref_to(make_shared_record<Chunk>(std::move(c))));
+    shard.depth_ = depth;
+    shard.size_ = n;
+    return shard;
 }
 
 Store::Store() {
@@ -425,6 +469,104 @@ std::optional<Shared<Entity>> Store::remove(Handle h) {
     set_index(h, std::nullopt);
     if (len_ > 0) --len_;
     return record;
+}
+
+Store Store::from_entities(std::vector<Entity> entities) {
+    Store store;
+    const std::size_t n = entities.size();
+    if (n == 0) return store;
+
+    std::vector<Shared<Entity>> records(n);
+    std::vector<Handle> handles(n);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+            handles[i] = entities[i].handle;
+            records[i] = make_shared_record<Entity>(std::move(entities[i]));
+        }
+    });
+    // Giving the emptied input back to the system takes a while for a large
+    // drawing; it runs beside the index and group building below.
+    tbb::task_group release;
+    release.run([&entities] { std::vector<Entity>().swap(entities); });
+
+    // The positions of each shard's handles, in input order: counted per
+    // block of positions, then placed, so that each shard's list is built
+    // without a lock. Blocks are fixed in size, not per thread.
+    constexpr std::size_t kBlock = 16384;
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<std::array<std::size_t, kShardCount>> counts(blocks);
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        counts[b].fill(0);
+        for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) ++counts[b][shard_of(handles[i])];
+    });
+    std::array<std::size_t, kShardCount + 1> shard_start{};
+    {
+        std::size_t at = 0;
+        for (std::size_t s = 0; s < kShardCount; ++s) {
+            shard_start[s] = at;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t c = counts[b][s];
+                counts[b][s] = at;  // where this block's entries of shard s go
+                at += c;
+            }
+        }
+        shard_start[kShardCount] = at;
+    }
+    // Appending fills each group to kGroupFill records in order, so the
+    // record at position i lands in group i / kGroupFill.
+    std::vector<Handle> shard_handles(n);
+    std::vector<GroupId> shard_groups(n);
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        std::array<std::size_t, kShardCount>& next = counts[b];
+        for (std::size_t i = b * kBlock, end = std::min(n, i + kBlock); i < end; ++i) {
+            const std::size_t at = next[shard_of(handles[i])]++;
+            shard_handles[at] = handles[i];
+            shard_groups[at] = static_cast<GroupId>(i / kGroupFill);
+        }
+    });
+
+    std::array<std::optional<IndexShard>, kShardCount> shards;
+    std::array<ShardHasher, kShardCount> hashers;
+    for (ShardHasher& h : hashers) h = ShardHasher::random();
+    tbb::parallel_for(std::size_t{0}, kShardCount, [&](std::size_t s) {
+        const std::size_t first = shard_start[s];
+        const std::size_t count = shard_start[s + 1] - first;
+        shards[s] = IndexShard::build(hashers[s], std::span(shard_handles).subspan(first, count),
+                                      std::span(shard_groups).subspan(first, count));
+    });
+    if (std::any_of(shards.begin(), shards.end(), [](const auto& s) { return !s.has_value(); })) {
+        // A handle comes twice: the later entity replaces the earlier where
+        // it stands, which the one-by-one path already does.
+        for (Shared<Entity>& record : records) store.insert_record(std::move(record));
+        release.wait();
+        return store;
+    }
+    for (std::size_t s = 0; s < kShardCount; ++s) store.shards_[s] = make_shared_record<IndexShard>(std::move(*shards[s]));
+
+    const std::size_t group_count = (n + kGroupFill - 1) / kGroupFill;
+    const std::size_t chunk_count = (group_count + kChunkFill - 1) / kChunkFill;
+    store.chunks_.resize(chunk_count);
+    tbb::parallel_for(std::size_t{0}, chunk_count, [&](std::size_t c) {
+        GroupChunk chunk;
+        chunk.groups.reserve(kChunkFill);
+        chunk.ids.reserve(kChunkFill);
+        for (std::size_t g = c * kChunkFill, end = std::min(group_count, g + kChunkFill); g < end; ++g) {
+            EntityGroup group;
+            group.id = static_cast<GroupId>(g);
+            const auto first = records.begin() + static_cast<std::ptrdiff_t>(g * kGroupFill);
+            const auto last = records.begin() + static_cast<std::ptrdiff_t>(std::min(n, (g + 1) * kGroupFill));
+            group.entities.reserve(static_cast<std::size_t>(last - first));
+            group.entities.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+            chunk.ids.push_back(group.id);
+            chunk.groups.push_back(make_shared_record<EntityGroup>(std::move(group)));
+        }
+        store.chunks_[c] = ChunkRef{make_shared_record<GroupChunk>(std::move(chunk)), c * kChunkFill};
+    });
+    release.wait();
+    store.group_count_ = group_count;
+    store.len_ = n;
+    store.next_group_id_ = static_cast<GroupId>(group_count);
+    return store;
 }
 
 Entity Store::take_entity(Shared<Entity> record) {

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,12 @@ public:
 
     IndexShard() = default;
     explicit IndexShard(ShardHasher hasher) : hasher_(hasher) {}
+
+    // A shard holding the entries `handles[i]` → `groups[i]`, with as many
+    // chunks as growing one entry at a time would have given it. None when
+    // a handle comes twice.
+    static std::optional<IndexShard> build(ShardHasher hasher, std::span<const Handle> handles,
+                                           std::span<const GroupId> groups);
 
     std::optional<GroupId> find(Handle h) const;
     bool contains(Handle h) const { return find(h).has_value(); }
@@ -171,6 +178,13 @@ public:
 
     // An empty store: no groups and 64 empty shards, each with its own keys.
     Store();
+
+    // A store holding the entities in the given order: what inserting them
+    // one by one with `insert` gives (a later entity with the handle of an
+    // earlier one replaces it where it stands), built at once. The records,
+    // the full groups and the index shards are made in parallel; what comes
+    // out does not depend on the number of threads.
+    static Store from_entities(std::vector<Entity> entities);
 
     // The shard of a handle: the top six bits of the wrapping product
     // h × 0x9E3779B97F4A7C15, so consecutive handles spread over all shards.

@@ -940,5 +940,76 @@ TEST(CopyOnWrite, ASharedImageMapIsCopiedWithTheSameImageData) {
     EXPECT_EQ(mine->at("a.png").get(), other->at("a.png").get());
 }
 
+// ---------------------------------------------------------------------------
+// Building a store at once
+
+std::vector<Entity> lines(std::uint64_t n, std::uint64_t first = 1) {
+    std::vector<Entity> out;
+    for (std::uint64_t i = 0; i < n; ++i) out.push_back(line(first + i, "L" + std::to_string(i % 7)));
+    return out;
+}
+
+std::vector<std::size_t> shard_chunk_counts(const Store& s) {
+    std::vector<std::size_t> out;
+    for (const auto& shard : s.shards()) out.push_back(shard->chunk_count());
+    return out;
+}
+
+// Built at once, a store has the layout inserting one by one gives it:
+// group fill, chunks, ids, index depth, and what later appends do.
+TEST(FromEntities, LaysOutAsInsertingOneByOne) {
+    const std::uint64_t sizes[] = {0, 1, Store::kGroupFill, Store::kGroupFill + 1,
+                                   Store::kGroupFill * Store::kChunkFill + 1, 70'000};
+    for (const std::uint64_t n : sizes) {
+        SCOPED_TRACE(n);
+        const std::vector<Entity> input = lines(n, 5);
+        Store one_by_one;
+        for (const Entity& e : input) one_by_one.insert(e);
+        Store bulk = Store::from_entities(input);
+
+        expect_sound(bulk);
+        EXPECT_EQ(bulk.len(), n);
+        EXPECT_EQ(contents(bulk), contents(one_by_one));
+        EXPECT_EQ(group_sizes(bulk), group_sizes(one_by_one));
+        EXPECT_EQ(group_ids(bulk), group_ids(one_by_one));
+        EXPECT_EQ(bulk.next_group_id(), one_by_one.next_group_id());
+        EXPECT_EQ(bulk.chunk_count(), one_by_one.chunk_count());
+        EXPECT_EQ(shard_chunk_counts(bulk), shard_chunk_counts(one_by_one));
+
+        bulk.insert(line(1));
+        one_by_one.insert(line(1));
+        bulk.push_front(line(2));
+        one_by_one.push_front(line(2));
+        expect_sound(bulk);
+        EXPECT_EQ(contents(bulk), contents(one_by_one));
+        EXPECT_EQ(group_sizes(bulk), group_sizes(one_by_one));
+    }
+}
+
+// A handle given twice: the later entity takes the earlier one's place.
+TEST(FromEntities, ALaterEntityWithTheSameHandleReplacesTheEarlier) {
+    std::vector<Entity> input = lines(3000);
+    input[2500] = line(7, "Again");
+    const Store bulk = Store::from_entities(input);
+    Store one_by_one;
+    for (const Entity& e : input) one_by_one.insert(e);
+    expect_sound(bulk);
+    EXPECT_EQ(bulk.len(), 2999u);
+    EXPECT_EQ(contents(bulk), contents(one_by_one));
+    EXPECT_EQ((*bulk.get(Handle{7}))->common.layer, "Again");
+    EXPECT_EQ(order(bulk)[6], 7u);
+}
+
+// A copy of a store built at once shares its records and a write copies
+// only what it touches, as for any store.
+TEST(FromEntities, CopiesShareUntilWritten) {
+    const Store bulk = Store::from_entities(lines(5000));
+    Store copy = bulk;
+    ASSERT_TRUE(copy.update(Handle{4000}, [](Entity& e) { e.common.layer = "B"; }));
+    EXPECT_EQ((*bulk.get(Handle{4000}))->common.layer, "L2");
+    EXPECT_EQ((*copy.get(Handle{4000}))->common.layer, "B");
+    EXPECT_EQ(bulk.get(Handle{10})->get(), copy.get(Handle{10})->get());
+}
+
 }  // namespace
 }  // namespace plandrix::doc

@@ -231,7 +231,7 @@ void transform_table(Table& t, const Frame& f) {
 
 void transform(EntityKind& kind, const geom::Affine2& m) {
     const Frame f(m);
-    std::visit(
+    doc::visit(
         [&f](auto& k) {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Line>) {
@@ -322,7 +322,7 @@ void transform(EntityKind& kind, const geom::Affine2& m) {
                 if (k.is_ole2frame()) extents::transform_ole_frame(k.tags, f.m);
             }
         },
-        static_cast<EntityKindVariant&>(kind));
+        kind);
 }
 
 }  // namespace plandrix::doc

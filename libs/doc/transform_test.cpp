@@ -38,7 +38,7 @@ template <class K>
 K moved(K record, const Affine2& m) {
     EntityKind kind{std::move(record)};
     transform(kind, m);
-    return std::get<K>(kind);
+    return get<K>(kind);
 }
 
 // Where an arc segment of a curve list starts, ends and passes halfway, in

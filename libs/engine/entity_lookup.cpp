@@ -62,7 +62,7 @@ std::expected<std::pair<doc::Vec2, doc::Vec2>, CommandError> line_by_handle(cons
                                                                             doc::Handle handle) {
     auto entity = entity_clone(session, handle);
     if (!entity) return std::unexpected(std::move(entity.error()));
-    const auto* line = std::get_if<doc::Line>(&entity->kind);
+    const auto* line = doc::get_if<doc::Line>(&entity->kind);
     if (line == nullptr) return std::unexpected(CommandError::plain("Select a line."));
     return std::pair{line->a.xy(), line->b.xy()};
 }

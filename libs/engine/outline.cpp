@@ -61,17 +61,17 @@ OutlinePath curve_path(const doc::Curve& curve, double tolerance) {
 
 // Kinds measured by their box rather than by curves.
 bool is_box_kind(const doc::EntityKind& kind) {
-    return std::holds_alternative<doc::Text>(kind) || std::holds_alternative<doc::MText>(kind) ||
-           std::holds_alternative<doc::AttDef>(kind) || std::holds_alternative<doc::Insert>(kind) ||
-           std::holds_alternative<doc::Dimension>(kind) || std::holds_alternative<doc::MLeader>(kind) ||
-           std::holds_alternative<doc::Image>(kind) || std::holds_alternative<doc::Table>(kind) ||
-           std::holds_alternative<doc::Tolerance>(kind);
+    return doc::holds_alternative<doc::Text>(kind) || doc::holds_alternative<doc::MText>(kind) ||
+           doc::holds_alternative<doc::AttDef>(kind) || doc::holds_alternative<doc::Insert>(kind) ||
+           doc::holds_alternative<doc::Dimension>(kind) || doc::holds_alternative<doc::MLeader>(kind) ||
+           doc::holds_alternative<doc::Image>(kind) || doc::holds_alternative<doc::Table>(kind) ||
+           doc::holds_alternative<doc::Tolerance>(kind);
 }
 
 // Box kinds whose drawn lines come before their rectangle.
 bool is_drawn_box_kind(const doc::EntityKind& kind) {
-    return std::holds_alternative<doc::Insert>(kind) || std::holds_alternative<doc::Dimension>(kind) ||
-           std::holds_alternative<doc::MLeader>(kind);
+    return doc::holds_alternative<doc::Insert>(kind) || doc::holds_alternative<doc::Dimension>(kind) ||
+           doc::holds_alternative<doc::MLeader>(kind);
 }
 
 // A hatch drawn with pattern lines: neither solid, a gradient, nor named
@@ -114,7 +114,7 @@ Outline entity_outline(const doc::Document& document, const doc::Entity& entity,
 
     for (const doc::Curve& curve : doc::curves(kind)) out.push_back(curve_path(curve, tolerance));
 
-    if (const auto* hatch = std::get_if<doc::Hatch>(&kind); hatch != nullptr && draws_pattern_lines(*hatch)) {
+    if (const auto* hatch = doc::get_if<doc::Hatch>(&kind); hatch != nullptr && draws_pattern_lines(*hatch)) {
         append(out, render::entity_drawn_paths(document, entity, tolerance, render::DrawnPaths::LinetypesNoFills));
     }
     return out;

@@ -16,7 +16,7 @@ using doc::Vec2;
 using geom::Extents;
 
 bool is_unbounded(const doc::Entity& e) {
-    return std::holds_alternative<doc::Ray>(e.kind) || std::holds_alternative<doc::XLine>(e.kind);
+    return doc::holds_alternative<doc::Ray>(e.kind) || doc::holds_alternative<doc::XLine>(e.kind);
 }
 
 // Touching counts.

@@ -40,7 +40,7 @@ doc::Lineweight lineweight_from_celweight(std::int64_t n) {
 bool takes_thickness(const doc::EntityKind& kind) {
     return std::holds_alternative<doc::Line>(kind) || std::holds_alternative<doc::Point>(kind) ||
            std::holds_alternative<doc::Circle>(kind) || std::holds_alternative<doc::Arc>(kind) ||
-           std::holds_alternative<doc::LwPolyline>(kind) || std::holds_alternative<doc::Solid>(kind);
+           std::holds_alternative<doc::LwPolyline>(kind) || doc::holds_alternative<doc::Solid>(kind);
 }
 
 }  // namespace

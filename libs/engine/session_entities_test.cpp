@@ -238,7 +238,7 @@ TEST_F(NewEntities, TargetSpaceFollowsTheLayoutAndItsActiveViewport) {
     entry().views.active_viewport = *vp_handle;
     EXPECT_EQ(session.target_space(), doc::Space::paper("Layout1"));
 
-    drawing().update_entity(*vp_handle, [](doc::Entity& e) { std::get<doc::Viewport>(e.kind).width = 8.0; });
+    drawing().update_entity(*vp_handle, [](doc::Entity& e) { doc::get<doc::Viewport>(e.kind).width = 8.0; });
     EXPECT_TRUE(session.target_space().is_model());
     h = session.add_entity(a_line());
     ASSERT_TRUE(h.has_value());

@@ -13,7 +13,7 @@ namespace {
 using doc::Vec2;
 
 const doc::Viewport* as_viewport(const ViewportView& view) {
-    return view.entity != nullptr ? std::get_if<doc::Viewport>(&view.entity->kind) : nullptr;
+    return view.entity != nullptr ? doc::get_if<doc::Viewport>(&view.entity->kind) : nullptr;
 }
 
 double twist_of(const doc::Viewport& vp) { return std::isfinite(vp.twist) ? vp.twist : 0.0; }
@@ -41,7 +41,7 @@ double bonus(const SnapResult& r, double aperture) {
 }  // namespace
 
 std::optional<ViewportView> viewport_view(const doc::Entity& entity) {
-    const auto* vp = std::get_if<doc::Viewport>(&entity.kind);
+    const auto* vp = doc::get_if<doc::Viewport>(&entity.kind);
     if (vp == nullptr || vp->id == 1) return std::nullopt;
     const auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
     if (!vp->center.xy().is_finite() || !vp->view_center.is_finite()) return std::nullopt;
@@ -67,7 +67,7 @@ std::vector<ViewportView> layout_viewports_near(const doc::Document& document, c
     if (store == nullptr) return out;
     std::size_t examined = 0;
     for (const doc::Entity& e : store->iter()) {
-        if (!std::holds_alternative<doc::Viewport>(e.kind)) continue;
+        if (!doc::holds_alternative<doc::Viewport>(e.kind)) continue;
         if (++examined > kViewportScanLimit) break;
         if (!e.common.visible) continue;
         const doc::Layer* layer = document.layer(e.common.layer);

@@ -57,21 +57,21 @@ Vec2 text_anchor(const doc::Text& t) {
 }
 
 void insertion_points(SnapCollector& c, const doc::EntityKind& kind) {
-    if (const auto* t = std::get_if<doc::Text>(&kind)) {
+    if (const auto* t = doc::get_if<doc::Text>(&kind)) {
         add(c, kOsnapInsertion, text_anchor(*t));
-    } else if (const auto* a = std::get_if<doc::AttDef>(&kind)) {
+    } else if (const auto* a = doc::get_if<doc::AttDef>(&kind)) {
         add(c, kOsnapInsertion, text_anchor(a->text));
-    } else if (const auto* m = std::get_if<doc::MText>(&kind)) {
+    } else if (const auto* m = doc::get_if<doc::MText>(&kind)) {
         add(c, kOsnapInsertion, m->insert.xy());
-    } else if (const auto* r = std::get_if<doc::Insert>(&kind)) {
+    } else if (const auto* r = doc::get_if<doc::Insert>(&kind)) {
         add(c, kOsnapInsertion, r->insert.xy());
         for (const doc::Attrib& at : r->attribs) {
             if (!at.invisible) add(c, kOsnapInsertion, text_anchor(at.text));
         }
-    } else if (const auto* l = std::get_if<doc::MLeader>(&kind)) {
+    } else if (const auto* l = doc::get_if<doc::MLeader>(&kind)) {
         if (l->text) add(c, kOsnapInsertion, l->text->insert.xy());
         if (l->block) add(c, kOsnapInsertion, l->block->insert.xy());
-    } else if (const auto* tol = std::get_if<doc::Tolerance>(&kind)) {
+    } else if (const auto* tol = doc::get_if<doc::Tolerance>(&kind)) {
         add(c, kOsnapInsertion, tol->insert.xy());
     }
 }
@@ -98,7 +98,7 @@ void geometric_center(SnapCollector& c, const doc::EntityKind& kind, const std::
     if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) {
         if (!pl->closed) return;
         pts = geom::polyline_points(geom::Polyline{pl->vertices, true}, c.aperture / 10.0);
-    } else if (const auto* sp = std::get_if<geom::Spline>(&kind)) {
+    } else if (const auto* sp = doc::get_if<geom::Spline>(&kind)) {
         if (!sp->closed) return;
         pts = geom::nurbs::tessellate(*sp, 0.001);
     } else {
@@ -384,10 +384,10 @@ void curve_snap_points(SnapCollector& c, const doc::EntityKind& kind, const Curv
 
 void entity_snap_geometry(SnapCollector& c, const doc::Entity& entity, const std::optional<geom::Affine2>& t) {
     const doc::EntityKind& kind = entity.kind;
-    if (std::holds_alternative<doc::Hatch>(kind) && !(c.modes & kOsnapHatch)) return;
+    if (doc::holds_alternative<doc::Hatch>(kind) && !(c.modes & kOsnapHatch)) return;
     if (c.modes & kOsnapEndpoint) {
-        const doc::Solid* solid = std::get_if<doc::Solid>(&kind);
-        if (solid == nullptr) solid = std::get_if<doc::Trace>(&kind);
+        const doc::Solid* solid = doc::get_if<doc::Solid>(&kind);
+        if (solid == nullptr) solid = doc::get_if<doc::Trace>(&kind);
         if (solid != nullptr) {
             for (const doc::Vec3& p : solid->corners) add(c, kOsnapEndpoint, map_point(t, p.xy()));
         }
@@ -422,8 +422,8 @@ void block_snap_geometry(const doc::Document& document, const doc::Insert& ref, 
                 if (--budget <= 0) return;
                 if (!e.common.visible) continue;
                 if (e.common.layer != "0" && (!document.is_shown(e) || layer_frozen(e.common.layer, frozen))) continue;
-                if (std::holds_alternative<doc::AttDef>(e.kind)) continue;
-                if (const auto* nested = std::get_if<doc::Insert>(&e.kind)) {
+                if (doc::holds_alternative<doc::AttDef>(e.kind)) continue;
+                if (const auto* nested = doc::get_if<doc::Insert>(&e.kind)) {
                     block_snap_geometry(document, *nested, copy, depth + 1, budget, frozen, c);
                 } else {
                     entity_snap_geometry(c, e, copy);
@@ -520,9 +520,9 @@ std::optional<SnapGeometry> gather_snap_geometry(const doc::Document& document, 
         if (++counted > kSnapEntityLimit) break;
         if (modes & kOsnapInsertion) insertion_points(c, e.kind);
         entity_snap_geometry(c, e, std::nullopt);
-        if (const auto* ref = std::get_if<doc::Insert>(&e.kind)) {
+        if (const auto* ref = doc::get_if<doc::Insert>(&e.kind)) {
             block_snap_geometry(document, *ref, geom::Affine2::identity(), 0, budget, frozen, c);
-        } else if (const auto* dim = std::get_if<doc::Dimension>(&e.kind)) {
+        } else if (const auto* dim = doc::get_if<doc::Dimension>(&e.kind)) {
             dimension_geometry(document, *dim, budget, frozen, c);
         }
     }

@@ -10,7 +10,7 @@ const doc::Viewport* active_viewport(const DocumentEntry& entry) {
     if (store == nullptr) return nullptr;
     const doc::Shared<doc::Entity>* record = store->get(*entry.views.active_viewport);
     if (record == nullptr || !*record) return nullptr;
-    const auto* vp = std::get_if<doc::Viewport>(&(*record)->kind);
+    const auto* vp = doc::get_if<doc::Viewport>(&(*record)->kind);
     if (vp == nullptr || !(vp->width > 1e-12) || !(vp->height > 1e-12)) return nullptr;
     return vp;
 }
@@ -31,7 +31,7 @@ void apply_view(DocumentEntry& entry, const View& view) {
         doc::Document& model = doc::make_mut(entry.model);
         if (doc::Store* store = model.store(entry.current_space)) {
             store->update(h, [&](doc::Entity& e) {
-                if (auto* vp = std::get_if<doc::Viewport>(&e.kind)) {
+                if (auto* vp = doc::get_if<doc::Viewport>(&e.kind)) {
                     vp->view_center = view.centre;
                     vp->view_height = view.height;
                     vp->twist = view.twist;

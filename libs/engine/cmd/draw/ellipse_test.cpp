@@ -361,7 +361,7 @@ TEST_F(EllipseTest, PreviewShowsTheAxisThenTheEllipse) {
     ASSERT_TRUE(cmd.step(session, Input::Point{{4, 0}}));
     shapes = cmd.preview(session, {2, 1});
     ASSERT_EQ(shapes.size(), 1u);
-    const auto& e = std::get<doc::Ellipse>(shapes[0]);
+    const auto& e = doc::get<doc::Ellipse>(shapes[0]);
     EXPECT_NEAR(e.ratio, 0.5, 1e-12);
     EXPECT_EQ(e.end, kTwoPi);
     // The centre itself gives nothing.
@@ -378,7 +378,7 @@ TEST_F(EllipseTest, PreviewKeepsTheCursorShapeThroughTheArcPhase) {
     ASSERT_TRUE(axes.state().ellipse);
     auto shapes = axes.preview(session, {2, 1.5});
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_NEAR(std::get<doc::Ellipse>(shapes[0]).ratio, 0.75, 1e-12);
+    EXPECT_NEAR(doc::get<doc::Ellipse>(shapes[0]).ratio, 0.75, 1e-12);
 
     // The isocircle: its shape at the cursor, before and after the size.
     session.settings.isodraft = true;
@@ -396,7 +396,7 @@ TEST_F(EllipseTest, PreviewKeepsTheCursorShapeThroughTheArcPhase) {
         }
         shapes = iso.preview(session, on_axis);
         ASSERT_EQ(shapes.size(), 1u);
-        const auto& e = std::get<doc::Ellipse>(shapes[0]);
+        const auto& e = doc::get<doc::Ellipse>(shapes[0]);
         EXPECT_NEAR(e.major.x, -1.224744871391589, 1e-12);
         EXPECT_EQ(e.end, kTwoPi);
     }
@@ -409,14 +409,14 @@ TEST_F(EllipseTest, JsonWholeAndArc) {
     ASSERT_TRUE(r) << r.error().message();
     const doc::Entity* e = model().entity(doc::Handle{*doc::Handle::parse_hex(r->at("handle").get<std::string>())});
     ASSERT_NE(e, nullptr);
-    const auto& whole = std::get<doc::Ellipse>(e->kind);
+    const auto& whole = doc::get<doc::Ellipse>(e->kind);
     EXPECT_EQ(whole, (doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0.0, 0.0}));
     EXPECT_EQ(entry().undo.steps.back().label, "Ellipse");
 
     r = session.run_command_json("ellipse",
                                  json{{"center", "1,1"}, {"major", {0, 10}}, {"ratio", 1}, {"start", 0}, {"end", 90}});
     ASSERT_TRUE(r) << r.error().message();
-    const auto& quarter = std::get<doc::Ellipse>(
+    const auto& quarter = doc::get<doc::Ellipse>(
         model().entity(doc::Handle{*doc::Handle::parse_hex(r->at("handle").get<std::string>())})->kind);
     EXPECT_EQ(quarter.major, (doc::Vec3{0, 10, 0}));
     EXPECT_EQ(quarter.start, 0.0);

@@ -59,7 +59,7 @@ protected:
     std::vector<doc::Text> texts() {
         std::vector<doc::Text> out;
         for (const doc::Entity& e : store().iter()) {
-            if (const auto* t = std::get_if<doc::Text>(&e.kind)) out.push_back(*t);
+            if (const auto* t = doc::get_if<doc::Text>(&e.kind)) out.push_back(*t);
         }
         return out;
     }

@@ -197,7 +197,7 @@ TEST_F(EditTest, CopyInOneDrawingPasteInAnother) {
     const json pasted = run("pasteclip", {{"at", {100, 100}}});
     ASSERT_EQ(pasted.at("handles").size(), 2u);
     std::vector<doc::Line> lines;
-    for (const doc::Entity& e : doc().model->model.iter()) lines.push_back(std::get<doc::Line>(e.kind));
+    for (const doc::Entity& e : doc().model->model.iter()) lines.push_back(doc::get<doc::Line>(e.kind));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].a.xy(), (doc::Vec2{100, 100}));
     EXPECT_EQ(lines[1].b.xy(), (doc::Vec2{105, 120}));
@@ -273,7 +273,7 @@ TEST_F(EditTest, PastedReferencesFollowTheirBlocks) {
     }
     run("pasteclip");
     std::vector<std::string> names;
-    for (const doc::Entity& e : doc().model->model.iter()) names.push_back(std::get<doc::Insert>(e.kind).block);
+    for (const doc::Entity& e : doc().model->model.iter()) names.push_back(doc::get<doc::Insert>(e.kind).block);
     EXPECT_THAT(names, ElementsAre("Bolt", "*U3"));
     EXPECT_EQ(doc().model->find_block("BOLT")->entities.len(), 0u);  // the target's own block serves
     EXPECT_EQ(doc().model->find_block("*U3")->entities.len(), 1u);

@@ -41,8 +41,8 @@ constexpr double kWindowGrowth = 4.0;
 // the box the spatial index holds: the index leaves out block content on
 // layers that are off, the extents keep it.
 bool measured_with_off_layers(const doc::EntityKind& kind) {
-    return std::holds_alternative<doc::Insert>(kind) || std::holds_alternative<doc::Dimension>(kind) ||
-           std::holds_alternative<doc::MLeader>(kind);
+    return doc::holds_alternative<doc::Insert>(kind) || doc::holds_alternative<doc::Dimension>(kind) ||
+           doc::holds_alternative<doc::MLeader>(kind);
 }
 
 // What decides, beyond the group's own records and the index's context,
@@ -119,8 +119,8 @@ geom::Extents indexed_space_extents(const doc::Document& document, const Spatial
 
 // Texts, dimensions and hatches never bound an area.
 bool takes_part(const doc::EntityKind& kind) {
-    return !std::holds_alternative<doc::Text>(kind) && !std::holds_alternative<doc::MText>(kind) &&
-           !std::holds_alternative<doc::Dimension>(kind) && !std::holds_alternative<doc::Hatch>(kind);
+    return !doc::holds_alternative<doc::Text>(kind) && !doc::holds_alternative<doc::MText>(kind) &&
+           !doc::holds_alternative<doc::Dimension>(kind) && !doc::holds_alternative<doc::Hatch>(kind);
 }
 
 // The curves of the search with the object each came from.
@@ -423,9 +423,9 @@ std::optional<doc::HatchLoop> closed_island(const Search& s, const doc::Entity& 
 // The kinds whose open curves may form an island together.
 bool open_island_kind(const doc::EntityKind& kind) {
     return std::holds_alternative<doc::Line>(kind) || std::holds_alternative<doc::Arc>(kind) ||
-           std::holds_alternative<doc::Ellipse>(kind) || std::holds_alternative<doc::LwPolyline>(kind) ||
-           std::holds_alternative<doc::Polyline3d>(kind) || std::holds_alternative<doc::Spline>(kind) ||
-           std::holds_alternative<doc::MLine>(kind);
+           doc::holds_alternative<doc::Ellipse>(kind) || std::holds_alternative<doc::LwPolyline>(kind) ||
+           std::holds_alternative<doc::Polyline3d>(kind) || doc::holds_alternative<doc::Spline>(kind) ||
+           doc::holds_alternative<doc::MLine>(kind);
 }
 
 std::vector<doc::Handle> sorted_owners(const std::vector<std::size_t>& curves, const Gathered& g) {

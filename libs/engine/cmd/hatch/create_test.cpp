@@ -111,15 +111,15 @@ protected:
     const doc::Hatch& hatch(const json& hex) {
         const doc::Entity* e = model().entity(doc::Handle{*doc::Handle::parse_hex(hex.get<std::string>())});
         static const doc::Hatch none;
-        if (e == nullptr || !std::holds_alternative<doc::Hatch>(e->kind)) {
+        if (e == nullptr || !doc::holds_alternative<doc::Hatch>(e->kind)) {
             ADD_FAILURE() << "no hatch " << hex;
             return none;
         }
-        return std::get<doc::Hatch>(e->kind);
+        return doc::get<doc::Hatch>(e->kind);
     }
     std::size_t hatch_count() {
         std::size_t n = 0;
-        for (const doc::Entity& e : model().model.iter()) n += std::holds_alternative<doc::Hatch>(e.kind) ? 1 : 0;
+        for (const doc::Entity& e : model().model.iter()) n += doc::holds_alternative<doc::Hatch>(e.kind) ? 1 : 0;
         return n;
     }
 };

@@ -96,7 +96,7 @@ std::vector<doc::Handle> selected_hatches(const Session& session) {
     if (entry == nullptr) return out;
     for (const doc::Handle h : entry->selection) {
         const doc::Entity* e = entry->model->entity(h);
-        if (e != nullptr && std::holds_alternative<doc::Hatch>(e->kind)) out.push_back(h);
+        if (e != nullptr && doc::holds_alternative<doc::Hatch>(e->kind)) out.push_back(h);
     }
     return out;
 }
