@@ -6,6 +6,7 @@
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/layer/merge.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
+#include "engine/cmd/tolerance/tolerance.hpp"
 #include "engine/registry.hpp"
 
 namespace plandrix::engine {
@@ -13,6 +14,7 @@ namespace plandrix::engine {
 void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
+    add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);
