@@ -19,12 +19,6 @@ namespace {
 
 using Routed = std::expected<std::optional<Input>, CommandError>;
 
-const std::string* typed_text(const Input& input) {
-    if (const auto* k = std::get_if<Input::Keyword>(&input.value)) return &k->text;
-    if (const auto* t = std::get_if<Input::Text>(&input.value)) return &t->text;
-    return nullptr;
-}
-
 Routed picked(const Session& session, std::vector<doc::Handle> handles) {
     return Input(Input::Handles{expand_selection_to_groups(session, std::move(handles))});
 }
@@ -73,7 +67,7 @@ Routed route_pending(Session& session, SelectionSubprompt sub, Input input) {
                       (sub.mode != SelectionMode::Group && std::holds_alternative<Input::Handles>(input.value));
 
     if (sub.mode == SelectionMode::Group) {
-        if (const std::string* text = typed_text(input)) {
+        if (const std::string* text = input.typed_text()) {
             const DocumentEntry* entry = session.current_document();
             if (entry == nullptr) return std::unexpected(CommandError::no_document());
             const std::string_view name = doc::text::trim(*text);
@@ -131,7 +125,7 @@ Routed route_selection_input(Session& session, Input input) {
         const std::string_view trimmed = doc::text::trim(t->text);
         if (!trimmed.empty() && trimmed.front() == '_') t->text = std::string(trimmed.substr(1));
     }
-    if (const std::string* text = typed_text(input)) {
+    if (const std::string* text = input.typed_text()) {
         if (auto sub = SelectionSubprompt::from_keyword(*text)) {
             session.selection_subprompt = std::move(*sub);
             session.window_corner_state = WindowCornerState::None;

@@ -107,12 +107,6 @@ std::optional<std::uint64_t> positive_count(std::string_view text) {
     return n;
 }
 
-const std::string* typed_text(const Input& input) {
-    if (const auto* k = std::get_if<Input::Keyword>(&input.value)) return &k->text;
-    if (const auto* t = std::get_if<Input::Text>(&input.value)) return &t->text;
-    return nullptr;
-}
-
 }  // namespace
 
 std::optional<bool> flag_param(const json& params, std::string_view key) {
@@ -308,7 +302,7 @@ StepResult UndoCommand::step(Session& session, const Input& input) {
 
     const Prompt current = prompt(session);
     std::optional<std::string> keyword;
-    const std::string* typed = typed_text(input);
+    const std::string* typed = input.typed_text();
     if (typed != nullptr) {
         keyword = current.match_keyword(*typed);
     } else if (std::holds_alternative<Input::Enter>(input.value)) {
@@ -380,7 +374,7 @@ StepResult MredoCommand::step(Session& session, const Input& input) {
     if (std::holds_alternative<Input::Cancel>(input.value) || std::holds_alternative<Input::Enter>(input.value)) {
         return std::holds_alternative<Input::Cancel>(input.value) ? StepOutcome::Cancelled : StepOutcome::Done;
     }
-    const std::string* typed = typed_text(input);
+    const std::string* typed = input.typed_text();
     if (typed == nullptr) return StepOutcome::Continue;
     json params;
     if (*typed == "All") {

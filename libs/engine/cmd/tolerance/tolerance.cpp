@@ -221,13 +221,6 @@ const std::vector<std::string>& characteristic_keywords() {
     return words;
 }
 
-// The typed text or keyword of an input; null for any other input.
-const std::string* typed_text(const Input& input) {
-    if (const auto* k = std::get_if<Input::Keyword>(&input.value)) return &k->text;
-    if (const auto* t = std::get_if<Input::Text>(&input.value)) return &t->text;
-    return nullptr;
-}
-
 }  // namespace
 
 ToleranceCommand::ToleranceCommand(const Session& session) : style(current_dimension_style(session)) {}
@@ -275,7 +268,7 @@ doc::Tolerance ToleranceCommand::entity_at(doc::Vec2 point) const {
 StepResult ToleranceCommand::step(Session& session, const Input& input) {
     if (std::holds_alternative<Input::Cancel>(input.value)) return StepOutcome::Cancelled;
     const bool enter = std::holds_alternative<Input::Enter>(input.value);
-    const std::string* text = typed_text(input);
+    const std::string* text = input.typed_text();
     if (stage == 6) {
         if (const auto* p = std::get_if<Input::Point>(&input.value)) {
             auto added = session.add_entity(entity_at(p->point));
