@@ -1,6 +1,7 @@
 #include "engine/cmd/layer/merge.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,13 +37,27 @@ std::vector<std::string> read_layer_names(const json& params, std::string_view k
     return out;
 }
 
+}  // namespace
+
+std::optional<std::string> layer_refusal(const doc::Document& d, std::string_view own, bool deleting) {
+    const std::string_view verb = deleting ? "delete" : "merge";
+    if (doc::text::iequals(own, "0") || doc::text::iequals(own, "Defpoints")) {
+        return fmt::format("Cannot {} layer \"{}\" (layer 0 and Defpoints always stay).", verb, own);
+    }
+    if (own.find('|') != std::string_view::npos) return fmt::format("Cannot {} xref-dependent layer \"{}\".", verb, own);
+    if (deleting && doc::text::iequals(own, d.header.get_str("CLAYER", "0"))) {
+        return fmt::format("Cannot delete the current layer \"{}\".", own);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // The layers' own names, each once in first-mention order, or the refusal.
 std::expected<std::vector<std::string>, CommandError> merge_layers(const doc::Document& d,
                                                                    const std::vector<std::string>& names,
                                                                    bool deleting, std::string_view command,
                                                                    std::string_view key) {
-    const std::string_view verb = deleting ? "delete" : "merge";
-    const std::string current = d.header.get_str("CLAYER", "0");
     std::vector<std::string> out;
     for (const std::string& typed : names) {
         const std::string_view name = doc::text::trim(typed);
@@ -51,18 +66,8 @@ std::expected<std::vector<std::string>, CommandError> merge_layers(const doc::Do
             return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("no layer `{}`", name)));
         }
         const std::string& own = layer->name;
-        if (doc::text::iequals(own, "0") || doc::text::iequals(own, "Defpoints")) {
-            return std::unexpected(CommandError::invalid_params(
-                std::string(command),
-                fmt::format("Cannot {} layer \"{}\" (layer 0 and Defpoints always stay).", verb, own)));
-        }
-        if (own.find('|') != std::string::npos) {
-            return std::unexpected(CommandError::invalid_params(
-                std::string(command), fmt::format("Cannot {} xref-dependent layer \"{}\".", verb, own)));
-        }
-        if (deleting && doc::text::iequals(own, current)) {
-            return std::unexpected(CommandError::invalid_params(
-                std::string(command), fmt::format("Cannot delete the current layer \"{}\".", own)));
+        if (auto refusal = layer_refusal(d, own, deleting)) {
+            return std::unexpected(CommandError::invalid_params(std::string(command), std::move(*refusal)));
         }
         if (std::none_of(out.begin(), out.end(), [&](const std::string& n) { return doc::text::iequals(n, own); })) {
             out.push_back(own);
@@ -230,6 +235,9 @@ CommandList commands() {
     merge.label = "Layer Merge";
     merge.menu_path = {"Format", "Layer Tools", "Layer Merge"};
     merge.params_doc = "{from: [names], to} (the from layers' objects move to `to`, then the from layers are deleted)";
+    merge.factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<LayerMergeCommand>(false);
+    };
     merge.guard = &require_document;
     merge.run = &laymrg_run;
     merge.records_undo = true;
@@ -239,6 +247,9 @@ CommandList commands() {
     del.label = "Layer Delete";
     del.menu_path = {"Format", "Layer Tools", "Layer Delete"};
     del.params_doc = "{names: [...]} (deletes the layers and every object on them)";
+    del.factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<LayerMergeCommand>(true);
+    };
     del.guard = &require_document;
     del.run = &laydel_run;
     del.records_undo = true;

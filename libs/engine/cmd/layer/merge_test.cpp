@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,79 @@ TEST_F(LayerMergeTest, MergeMovesObjectsAndTheCurrentLayer) {
               "invalid parameters for `laymrg`: cannot merge layer \"New\" into itself");
     EXPECT_EQ(refusal("laymrg", {{"from", "Nope"}, {"to", "X|Y"}}),
               "invalid parameters for `laymrg`: cannot merge into xref-dependent layer \"X|Y\"");
+}
+
+
+// The command-line forms: the picked objects' layers, then the warning, the
+// confirmation and the JSON run's message.
+class LayerMergePromptTest : public LayerMergeTest {
+protected:
+    doc::Handle on_layer(std::string_view layer) {
+        for (const doc::Entity& e : session.current_document()->model->model.iter()) {
+            if (e.common.layer == layer) return e.handle;
+        }
+        return {};
+    }
+    void in(Input input) { ASSERT_TRUE(session.handle_input(std::move(input))); }
+    void pick(std::vector<doc::Handle> handles) { in(Input::Handles{std::move(handles)}); }
+    std::vector<std::string> history_since(std::size_t n) {
+        return {session.history_lines.begin() + static_cast<std::ptrdiff_t>(n), session.history_lines.end()};
+    }
+    bool said(std::size_t since, std::string_view line) {
+        const auto lines = history_since(since);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(LayerMergePromptTest, DeleteByPickingConfirmed) {
+    ASSERT_TRUE(session.start_command("laydel"));
+    EXPECT_EQ(session.active->command->name(), "LAYDEL");
+    EXPECT_EQ(session.prompt()->message, "Select object on layer to delete");
+    const std::size_t start = session.history_lines.size();
+    pick({on_layer("Walls"), on_layer("walls")});
+    pick({on_layer("0")});
+    EXPECT_TRUE(said(start, "Selected layers: Walls."));
+    EXPECT_TRUE(said(start, "Cannot delete layer \"0\" (layer 0 and Defpoints always stay)."));
+    in(Input::Enter{});
+    EXPECT_TRUE(said(start, "******** WARNING ********"));
+    EXPECT_TRUE(said(start, "You are about to delete layer Walls and every object on it from this drawing."));
+    EXPECT_EQ(session.prompt()->default_value, std::optional<std::string>("No"));
+    in(Input::Keyword{"Yes"});
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_TRUE(said(start, "Deleted layer \"Walls\" and 2 objects."));
+    EXPECT_EQ(session.current_document()->model->layer("Walls"), nullptr);
+}
+
+TEST_F(LayerMergePromptTest, MergeByNameRefusesItselfAsTarget) {
+    ASSERT_TRUE(session.start_command("laymrg"));
+    EXPECT_EQ(session.active->command->name(), "LAYMRG");
+    const std::size_t start = session.history_lines.size();
+    in(Input::Keyword{"Name"});
+    EXPECT_EQ(session.prompt()->message, "Enter layer name");
+    in(Input::Text{" old , Nope"});
+    EXPECT_TRUE(said(start, "Selected layers: Old."));
+    EXPECT_TRUE(said(start, "Layer \"Nope\" not found."));
+    EXPECT_EQ(session.prompt()->message, "Select object on layer to merge");
+    in(Input::Enter{});
+    EXPECT_EQ(session.prompt()->message, "Select object on target layer");
+    pick({on_layer("Old")});
+    EXPECT_TRUE(said(start, "Cannot merge layer \"Old\" into itself."));
+    in(Input::Keyword{"Name"});
+    in(Input::Text{"new"});
+    EXPECT_TRUE(said(start, "You are about to merge layer Old into layer \"New\"."));
+    const doc::Handle moved = on_layer("Old");
+    in(Input::Keyword{"Yes"});
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_EQ(session.current_document()->model->entity(moved)->common.layer, "New");
+}
+
+TEST_F(LayerMergePromptTest, NoAtTheConfirmationChangesNothing) {
+    ASSERT_TRUE(session.start_command("laydel"));
+    pick({on_layer("Old")});
+    in(Input::Enter{});
+    in(Input::Keyword{"No"});
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_NE(session.current_document()->model->layer("Old"), nullptr);
 }
 
 }  // namespace
