@@ -36,6 +36,10 @@ CommandError file_error(std::string_view command, std::string_view text, const s
     return CommandError::invalid_params(std::string(command), fmt::format("{}: {}", text, error.message()));
 }
 
+CommandError no_paper_error(std::string_view command, std::string_view configuration, std::string_view paper) {
+    return CommandError::invalid_params(std::string(command), fmt::format("`{}` has no paper `{}`", configuration, paper));
+}
+
 CommandError alias_not_a_name_error(std::string_view alias) {
     return CommandError::invalid_params("aliasedit", fmt::format("{}: the command must be a name", alias));
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,6 +36,18 @@ std::expected<std::optional<doc::Vec2>, CommandError> json_direction_param(const
 CommandError image_attach_error(std::string_view path, std::string_view reason);
 CommandError file_error(std::string_view command, std::string_view text, const std::error_code& error);
 CommandError alias_not_a_name_error(std::string_view alias);
+
+// Where a paper of exactly that name stands in a plotter configuration's
+// paper list (any records with a `name`); none when it is not listed.
+template <class Paper>
+std::optional<std::size_t> paper_index(std::span<const Paper> papers, std::string_view name) {
+    for (std::size_t i = 0; i < papers.size(); ++i) {
+        if (papers[i].name == name) return i;
+    }
+    return std::nullopt;
+}
+// "`{configuration}` has no paper `{paper}`" for the command.
+CommandError no_paper_error(std::string_view command, std::string_view configuration, std::string_view paper);
 CommandError alias_unknown_command_error(std::string_view alias, std::string_view command);
 
 // Appends "line {n}: {message}" while fewer than 100 problems are held.

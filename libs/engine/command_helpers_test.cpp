@@ -25,6 +25,18 @@ TEST(CommandHelpers, DirectionParameters) {
     }
 }
 
+TEST(CommandHelpers, PapersOfAPlotterConfiguration) {
+    struct Paper {
+        std::string name;
+    };
+    const std::vector<Paper> papers = {{"A4"}, {"Letter"}, {"a4"}};
+    EXPECT_EQ(paper_index<Paper>(papers, "a4"), std::optional<std::size_t>(2));
+    EXPECT_EQ(paper_index<Paper>(papers, "Letter"), std::optional<std::size_t>(1));
+    EXPECT_FALSE(paper_index<Paper>(papers, "A3"));
+    EXPECT_EQ(no_paper_error("plottermanager", "Office.pc3", "A0").message(),
+              "invalid parameters for `plottermanager`: `Office.pc3` has no paper `A0`");
+}
+
 TEST(CommandHelpers, AliasFileProblemsStopAtAHundred) {
     std::vector<std::string> problems;
     for (std::size_t i = 1; i <= 150; ++i) push_pgp_problem(problems, i, "bad");

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "doc/text.hpp"
+#include "engine/command_helpers.hpp"
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
 
@@ -92,17 +93,9 @@ std::expected<void, CommandError> rename_block(Session& session, std::string_vie
 
     doc::Document& d = doc::make_mut(entry->model);
     rekey_block(d, old_name, to);
-    auto rewritten = rewrite_entities(
-        d,
-        [&](const doc::EntityKind& k) {
-            if (const auto* ins = doc::get_if<doc::Insert>(&k)) return doc::text::iequals(ins->block, old_name);
-            const auto* ml = doc::get_if<doc::MLeader>(&k);
-            return ml != nullptr && ml->block && doc::text::iequals(ml->block->block, old_name);
-        },
-        [&](doc::EntityKind& k) {
-            if (auto* ins = doc::get_if<doc::Insert>(&k)) ins->block = to;
-            if (auto* ml = doc::get_if<doc::MLeader>(&k); ml != nullptr && ml->block) ml->block->block = to;
-        });
+    auto rewritten = rewrite_where(
+        d, [&](const doc::Entity& e) { return block_reference_matches(old_name, e); },
+        [&](doc::Entity& e) { retarget_block_reference(to, e); });
     if (!rewritten) return rewritten;
     if (doc::text::iequals(d.header.get_str("INSNAME", ""), old_name)) d.header.set_str("INSNAME", to);
     for (doc::DimStyle& style : d.dim_styles) {
@@ -128,6 +121,14 @@ std::expected<std::size_t, CommandError> renamable(const std::vector<Record>& li
         std::find_if(list.begin(), list.end(), [&](const Record& r) { return doc::text::iequals(r.name, from); });
     if (it == list.end()) return std::unexpected(refused(fmt::format("no {} `{}`", table, from)));
     return static_cast<std::size_t>(it - list.begin());
+}
+
+// Points the tables or multileaders using the old style at the new one.
+std::expected<void, CommandError> restyle(doc::Document& d, std::string_view table, const std::string& old_name,
+                                          const std::string& to) {
+    return rewrite_where(
+        d, [&](const doc::Entity& e) { return style_reference_matches(table, old_name, e); },
+        [&](doc::Entity& e) { retarget_style_reference(to, e); });
 }
 
 // Gives the record its new name and answers the old one, as stored.
@@ -167,23 +168,11 @@ std::expected<void, CommandError> rename_style(Session& session, std::string_vie
     if (table == "tablestyle") {
         const std::string old_name = rename_at(d.table_styles, *at, to);
         if (doc::text::iequals(d.header.get_str("CTABLESTYLE", "Standard"), old_name)) d.header.set_str("CTABLESTYLE", to);
-        return rewrite_entities(
-            d,
-            [&](const doc::EntityKind& k) {
-                const auto* t = doc::get_if<doc::Table>(&k);
-                return t != nullptr && doc::text::iequals(t->style, old_name);
-            },
-            [&](doc::EntityKind& k) { doc::get<doc::Table>(k).style = to; });
+        return restyle(d, table, old_name, to);
     }
     const std::string old_name = rename_at(d.mleader_styles, *at, to);
     if (doc::text::iequals(d.header.get_str("CMLEADERSTYLE", "Standard"), old_name)) d.header.set_str("CMLEADERSTYLE", to);
-    return rewrite_entities(
-        d,
-        [&](const doc::EntityKind& k) {
-            const auto* m = doc::get_if<doc::MLeader>(&k);
-            return m != nullptr && doc::text::iequals(m->style, old_name);
-        },
-        [&](doc::EntityKind& k) { doc::get<doc::MLeader>(k).style = to; });
+    return restyle(d, table, old_name, to);
 }
 
 namespace {
