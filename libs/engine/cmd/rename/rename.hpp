@@ -3,7 +3,10 @@
 // Renaming named objects of the current drawing, carrying the new name into
 // everything that refers to the object.
 
+#include <array>
 #include <expected>
+#include <optional>
+#include <string>
 #include <functional>
 #include <string_view>
 
@@ -11,6 +14,8 @@
 
 #include "doc/document.hpp"
 #include "engine/command_error.hpp"
+#include "engine/interactive.hpp"
+#include "engine/registry.hpp"
 
 namespace plandrix::engine {
 class Session;
@@ -44,5 +49,35 @@ std::expected<void, CommandError> rename_style(Session& session, std::string_vie
 // | block | ucs | view | tablestyle | mleaderstyle | multileaderstyle, from,
 // to}. Null for a linetype; otherwise what the table's own rename answers.
 std::expected<nlohmann::json, CommandError> run_rename(Session& session, const nlohmann::json& params);
+
+// Whether the drawing has a named object of that kind ("block", "layer",
+// "linetype", "style", "dimstyle", "tablestyle", "mleaderstyle", "ucs",
+// "view"); true for any other kind, which has no table to look in.
+bool named_object_exists(const doc::Document& d, std::string_view table, std::string_view name);
+
+// The kinds of named object RENAME offers at the command line.
+struct RenameObjectType {
+    const char* keyword;
+    // None: the kind has no rename yet.
+    const char* table;
+    const char* label;
+};
+extern const std::array<RenameObjectType, 12> kRenameObjectTypes;
+
+// -RENAME: the kind of object, its old name, then its new name.
+class RenameCommand : public InteractiveCommand {
+public:
+    std::string_view name() const override { return "-RENAME"; }
+    Prompt prompt(const Session& session) const override;
+    StepResult step(Session& session, const Input& input) override;
+
+    // Chosen at the first prompt.
+    const RenameObjectType* type = nullptr;
+    // Given at the second prompt, trimmed.
+    std::optional<std::string> old_name;
+};
+
+// The rename row.
+CommandList commands();
 
 }  // namespace plandrix::engine::cmd::rename

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,27 @@ TEST_F(RenameTest, StyleRenameCarriesCurrentStyleAndEntities) {
     EXPECT_EQ(doc::get<doc::Table>(model().entity(grid_table)->kind).style, "Lines");
     ASSERT_TRUE(run_rename(session, {{"table", "view"}, {"from", "Front"}, {"to", "FRONT"}}));
     EXPECT_EQ(model().views.front().name, "FRONT");
+}
+
+TEST_F(RenameTest, CommandLinePrompts) {
+    const auto said = [&](std::string_view line) {
+        return std::find(session.history_lines.begin(), session.history_lines.end(), line) != session.history_lines.end();
+    };
+    const auto message = [&] { return session.prompt() ? session.prompt()->message : std::string(); };
+    for (const char* line : {"rename", "lt", "dots"}) ASSERT_TRUE(session.submit_line(line)) << line;
+    EXPECT_TRUE(said("No linetype named \"dots\"."));
+    EXPECT_EQ(message(), "Enter old linetype name");
+    for (const char* line : {" dashed ", "HIDDEN"}) ASSERT_TRUE(session.submit_line(line)) << line;
+    EXPECT_TRUE(said("a linetype `HIDDEN` already exists"));
+    EXPECT_EQ(message(), "Enter new linetype name");
+    ASSERT_TRUE(session.submit_line("DASH2"));
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_NE(model().linetype("DASH2"), nullptr);
+    EXPECT_EQ(session.current_document()->undo.steps.back().label, "Rename...");
+
+    for (const char* line : {"-rename", "vp", "Main", "Other"}) ASSERT_TRUE(session.submit_line(line)) << line;
+    EXPECT_TRUE(said("Renaming a viewport configuration is not available yet."));
+    EXPECT_FALSE(session.active.has_value());
 }
 
 TEST(TableNames, NamingRule) {
