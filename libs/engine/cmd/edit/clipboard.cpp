@@ -174,22 +174,31 @@ std::expected<json, CommandError> pasteblock(Session& session, const json& param
 
 StepResult SelectThenRun::start(Session& session) {
     machine_ = SelectObjects::make(session);
-    if (machine_.complete) return act(session, machine_.selection_set);
+    // Objects selected beforehand are acted on once, also when picks would
+    // repeat.
+    if (machine_.complete) return act(session, machine_.selection_set, false);
+    machine_.single = picking_ != Picking::Set;
     return StepOutcome::Continue;
 }
 
 StepResult SelectThenRun::step(Session& session, const Input& input) {
     if (std::holds_alternative<Input::Cancel>(input.value)) return StepOutcome::Cancelled;
     SelectOutcome outcome = machine_.step(session, input);
-    if (auto* selected = std::get_if<SelectOutcome::Selected>(&outcome.value)) return act(session, selected->handles);
+    if (auto* selected = std::get_if<SelectOutcome::Selected>(&outcome.value)) {
+        return act(session, selected->handles, true);
+    }
     if (std::holds_alternative<SelectOutcome::Nothing>(outcome.value)) return StepOutcome::Done;
     return StepOutcome::Continue;
 }
 
-StepResult SelectThenRun::act(Session& session, const std::vector<doc::Handle>& handles) {
+StepResult SelectThenRun::act(Session& session, const std::vector<doc::Handle>& handles, bool may_repeat) {
     auto ran = run_command_on_handles(session, command_, handles);
     if (!ran) return std::unexpected(std::move(ran.error()));
-    return StepOutcome::Done;
+    if (!may_repeat || picking_ != Picking::Repeated) return StepOutcome::Done;
+    // Ask again for the next pick.
+    machine_ = SelectObjects{};
+    machine_.single = true;
+    return StepOutcome::Continue;
 }
 
 Prompt BaseCopyCommand::prompt(const Session& /*session*/) const {

@@ -44,19 +44,37 @@ std::expected<CutOutcome, CommandError> cut_objects(Session& session, const std:
                                                     std::optional<doc::Vec2> base);
 nlohmann::json cut_result(const CutOutcome& outcome);
 
-// Selects objects, then runs a command on them (CUTCLIP, COPYCLIP).
+// Selects objects, then runs a command on them (CUTCLIP, COPYCLIP, the
+// quick layer actions).
 class SelectThenRun final : public InteractiveCommand {
 public:
-    SelectThenRun(std::string command, std::string display) : command_(std::move(command)), display_(std::move(display)) {}
+    enum class Picking : std::uint8_t {
+        // A selection set ended with Enter.
+        Set,
+        // The first pick that finds objects.
+        Single,
+        // Each pick runs the command at once; Enter ends.
+        Repeated,
+    };
+
+    SelectThenRun(std::string command, std::string display, std::optional<std::string> message = std::nullopt,
+                  Picking picking = Picking::Set)
+        : command_(std::move(command)), display_(std::move(display)), message_(std::move(message)), picking_(picking) {}
     std::string_view name() const override { return display_; }
-    Prompt prompt(const Session& /*session*/) const override { return machine_.prompt(); }
+    Prompt prompt(const Session& /*session*/) const override {
+        Prompt p = machine_.prompt();
+        if (message_ && !machine_.remove_mode) p.message = *message_;
+        return p;
+    }
     StepResult start(Session& session) override;
     StepResult step(Session& session, const Input& input) override;
 
 private:
-    StepResult act(Session& session, const std::vector<doc::Handle>& handles);
+    StepResult act(Session& session, const std::vector<doc::Handle>& handles, bool may_repeat);
     std::string command_;
     std::string display_;
+    std::optional<std::string> message_;
+    Picking picking_;
     SelectObjects machine_;
 };
 

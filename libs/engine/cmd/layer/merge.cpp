@@ -1,4 +1,5 @@
 #include "engine/cmd/layer/merge.hpp"
+#include "engine/cmd/layer/quick.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -254,6 +255,7 @@ CommandList commands() {
     del.run = &laydel_run;
     del.records_undo = true;
     rows.push_back(std::move(del));
+    for (CommandSpec& row : quick_action_commands()) rows.push_back(std::move(row));
     return rows;
 }
 

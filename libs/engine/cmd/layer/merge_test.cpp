@@ -165,5 +165,54 @@ TEST_F(LayerMergePromptTest, NoAtTheConfirmationChangesNothing) {
     EXPECT_NE(session.current_document()->model->layer("Old"), nullptr);
 }
 
+TEST_F(LayerMergePromptTest, QuickLayerActions) {
+    doc::make_mut(session.current_document()->model).header.set_str("CLAYER", "Walls");
+    const auto layer = [&](std::string_view name) { return *session.current_document()->model->layer(name); };
+    const auto hex = [&](std::string_view on) { return on_layer(on).to_hex(); };
+
+    // The current layer stays thawed; the other layer freezes.
+    auto frozen = session.run_command_json("layfrz", {{"handles", {hex("Walls"), hex("Old")}}});
+    ASSERT_TRUE(frozen);
+    EXPECT_EQ(*frozen, (json{{"layers", {"Old", "Walls"}}}));
+    EXPECT_FALSE(layer("Walls").frozen);
+    EXPECT_TRUE(layer("Old").frozen);
+
+    // Off turns the current layer off too, and touches nothing else.
+    ASSERT_TRUE(session.run_command_json("layoff", {{"handles", {hex("Walls")}}}));
+    EXPECT_FALSE(layer("Walls").on);
+    EXPECT_FALSE(layer("Walls").frozen);
+    EXPECT_FALSE(layer("Walls").locked);
+
+    ASSERT_TRUE(session.run_command_json("laylck", {{"handles", {hex("Old")}}}));
+    EXPECT_TRUE(layer("Old").locked);
+    ASSERT_TRUE(session.run_command_json("layulk", {{"handles", {hex("Old")}}}));
+    EXPECT_FALSE(layer("Old").locked);
+
+    // Nothing given: no layers, the selection cleared.
+    session.set_selection({on_layer("0")});
+    session.settings.pickfirst = false;
+    EXPECT_EQ(*session.run_command_json("laylck", {{"handles", json::array()}}), (json{{"layers", json::array()}}));
+    EXPECT_TRUE(session.current_document()->selection.empty());
+}
+
+TEST_F(LayerMergePromptTest, QuickLayerActionPrompts) {
+    // One pick finishes LAYLCK.
+    ASSERT_TRUE(session.start_command("laylck"));
+    EXPECT_EQ(session.prompt()->message, "Select an object on the layer to be locked");
+    pick({on_layer("Old")});
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_TRUE(session.current_document()->model->layer("Old")->locked);
+
+    // LAYOFF acts on each pick and asks again until Enter.
+    ASSERT_TRUE(session.start_command("layoff"));
+    pick({on_layer("Old")});
+    EXPECT_TRUE(session.active.has_value());
+    EXPECT_FALSE(session.current_document()->model->layer("Old")->on);
+    pick({on_layer("Walls")});
+    EXPECT_FALSE(session.current_document()->model->layer("Walls")->on);
+    in(Input::Enter{});
+    EXPECT_FALSE(session.active.has_value());
+}
+
 }  // namespace
 }  // namespace plandrix::engine::cmd::layer
