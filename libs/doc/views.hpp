@@ -39,7 +39,8 @@ struct Ucs {
 };
 
 // One tile of a tiled-viewport configuration: its corners as fractions of the
-// drawing area, (0, 0) lower left to (1, 1) upper right.
+// drawing area, (0, 0) lower left to (1, 1) upper right, and the view it
+// shows.
 struct ViewportTile {
     Vec2 lower_left{0.0, 0.0};
     Vec2 upper_right{1.0, 1.0};

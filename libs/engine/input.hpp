@@ -123,6 +123,13 @@ struct Input {
     Input(Enter v) : value(v) {}
     Input(Cancel v) : value(v) {}
 
+    // The keyword or free text answered; null for any other input.
+    const std::string* typed_text() const {
+        if (const auto* k = std::get_if<Keyword>(&value)) return &k->text;
+        if (const auto* t = std::get_if<Text>(&value)) return &t->text;
+        return nullptr;
+    }
+
     friend bool operator==(const Input&, const Input&) = default;
 };
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <variant>
 
-#include "engine/area_query_hooks.hpp"
+#include "engine/select_geometry.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
 #include "geom/ellipse.hpp"
@@ -52,13 +52,13 @@ std::vector<doc::PolyVertex> straight_vertices(std::span<const doc::Vec2> points
 }
 
 std::optional<std::vector<doc::PolyVertex>> hatch_edges_of(const doc::EntityKind& kind) {
-    if (const auto* c = std::get_if<doc::Circle>(&kind)) {
+    if (const auto* c = doc::get_if<doc::Circle>(&kind)) {
         const double r = std::abs(c->radius);
         const doc::Vec2 centre = c->center.xy();
         return std::vector<doc::PolyVertex>{corner({centre.x - r, centre.y}, 1.0), corner({centre.x + r, centre.y}, 1.0)};
     }
     if (const auto* e = doc::get_if<doc::Ellipse>(&kind)) return ellipse_edges(*e);
-    if (const auto* pl = std::get_if<doc::LwPolyline>(&kind)) return polyline_edges(*pl);
+    if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) return polyline_edges(*pl);
     if (const auto* s = doc::get_if<doc::Spline>(&kind)) {
         if (!s->closed) return std::nullopt;
         return straight_vertices(geom::nurbs::tessellate(*s, 0.001));
@@ -89,8 +89,8 @@ double extents_size(const geom::Extents& box) {
 std::vector<Curve> boundary_outline_curves(const doc::Document& document, const doc::Entity& entity,
                                            double tolerance, const geom::Extents& space_extents) {
     std::vector<Curve> curves = entity_outline(document, entity, tolerance);
-    const bool ray = std::holds_alternative<doc::Ray>(entity.kind);
-    if (!ray && !std::holds_alternative<doc::XLine>(entity.kind)) return curves;
+    const bool ray = doc::holds_alternative<doc::Ray>(entity.kind);
+    if (!ray && !doc::holds_alternative<doc::XLine>(entity.kind)) return curves;
 
     // The outline reaches 1e9 along the line; cut it to a segment that
     // still crosses the whole space whatever the drawing's size.
