@@ -5,9 +5,6 @@
 // header) and the session switches ATTREQ, AUDITCTL and TRANSPARENCYDISPLAY.
 // The general system-variable machinery asks here before it falls back to
 // the drawing's header.
-//
-// The switches are served here; the table of remembered command values is
-// not filled yet, so no other name is answered.
 
 #include <expected>
 #include <optional>

@@ -12,9 +12,6 @@
 
 namespace plandrix::engine {
 
-namespace {
-
-// The entity with the handle in model space, a layout, or a block definition.
 const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle handle) {
     if (const doc::Entity* e = document.entity(handle)) return e;
     for (const auto& [name, block] : document.blocks) {
@@ -23,6 +20,8 @@ const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle hand
     }
     return nullptr;
 }
+
+namespace {
 
 const doc::Entity* find_current(const Session& session, doc::Handle handle) {
     const DocumentEntry* entry = session.current_document();
@@ -69,9 +68,7 @@ std::expected<std::pair<doc::Vec2, doc::Vec2>, CommandError> line_by_handle(cons
 }
 
 double pick_tolerance(const Session& session) {
-    const DocumentEntry* entry = session.current_document();
-    const double view_height = entry != nullptr ? effective_view(*entry).height : 10.0;
-    return std::max(session.settings.pickbox, 1.0) * (view_height / std::max(session.viewport_height, 1.0)) * 1.5;
+    return std::max(session.settings.pickbox, 1.0) * session.pixel_size() * 1.5;
 }
 
 std::optional<doc::Handle> pick_at(const Session& session, double x, double y) {

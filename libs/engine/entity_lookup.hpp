@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "doc/document.hpp"
 #include "doc/entity.hpp"
 #include "doc/handle.hpp"
 #include "doc/vec.hpp"
@@ -25,6 +26,10 @@ class Session;
 
 // A full copy of the entity. "no active document" without a drawing, "no
 // such object" when no store holds the handle.
+// The entity with the handle in model space, a layout or a block definition;
+// null when none holds it.
+const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle handle);
+
 std::expected<doc::Entity, CommandError> entity_clone(const Session& session, doc::Handle handle);
 
 // A copy of the entity's geometry alone; none without a drawing or entity.

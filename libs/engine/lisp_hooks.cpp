@@ -28,4 +28,13 @@ std::expected<void, CommandError> lisp_run_command_function(Session& /*session*/
 
 void lisp_collect_undo_step(Session& /*session*/, UndoStep /*step*/) {}
 
+std::expected<LispTextValue, std::string> eval_lisp_text(Session& /*session*/, std::string_view /*expression*/,
+                                                         LispTextContext /*context*/) {
+    return std::unexpected(std::string("LISP is not available yet."));
+}
+
+std::optional<std::string> lisp_undo_step(Session& /*session*/, bool /*redo*/) { return std::nullopt; }
+
+void lisp_rebase_after_undo(Session& /*session*/, std::uint64_t /*document_identity*/) {}
+
 }  // namespace plandrix::engine

@@ -87,4 +87,40 @@ std::expected<void, CommandError> lisp_run_command_function(Session& session, st
 // Hands an undo step to the running evaluation's collection.
 void lisp_collect_undo_step(Session& session, UndoStep step);
 
+// The value of a LISP expression evaluated for the command line or as the
+// answer to a prompt.
+struct LispTextValue {
+    // The evaluation produced no value (it paused or ran a command).
+    struct NoValue {};
+    struct Nil {};
+    // A list of two or three numbers.
+    struct Point {
+        doc::Vec2 point;
+    };
+    // Any other value, in its printed form.
+    struct Other {
+        std::string printed;
+    };
+    std::variant<NoValue, Nil, std::int64_t, double, std::string, Point, Other> value = NoValue{};
+};
+
+// Where typed LISP is evaluated: at "Command:" or as a prompt's answer.
+enum class LispTextContext : std::uint8_t { CommandLine, PromptAnswer };
+
+// Evaluates typed LISP; the error is the message to show. Until the
+// interpreter is part of the engine every evaluation fails with
+// "LISP is not available yet."
+std::expected<LispTextValue, std::string> eval_lisp_text(Session& session, std::string_view expression,
+                                                         LispTextContext context);
+
+// Offers an undo (or, with `redo`, a redo) to a LISP evaluation working on
+// the current document, which undoes its own collected steps first; answers
+// the label when it handled the request. Without the interpreter no
+// evaluation collects steps.
+std::optional<std::string> lisp_undo_step(Session& session, bool redo);
+
+// Lets a LISP evaluation working on the document take its model and
+// selection as its new starting state after an undo or redo.
+void lisp_rebase_after_undo(Session& session, std::uint64_t document_identity);
+
 }  // namespace plandrix::engine

@@ -5,7 +5,7 @@
 #include <limits>
 #include <variant>
 
-#include "engine/area_query_hooks.hpp"
+#include "engine/select_geometry.hpp"
 #include "engine/spatial.hpp"
 
 namespace plandrix::engine {
@@ -26,34 +26,20 @@ bool boxes_meet(const Extents& a, const Extents& b) {
 
 Extents grown(const Extents& e, double g) { return Extents{{e.min.x - g, e.min.y - g}, {e.max.x + g, e.max.y + g}}; }
 
-double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
-
 // The stored box of a candidate, or its measured one after a scan.
 Extents candidate_box(const doc::Document& document, const IndexCandidate& c) {
     return c.box ? *c.box : document.entity_extents(*c.entity);
 }
 
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-
-// Whether fence segment p→q and outline segment a→b cross; parallel pairs
-// never do, and the ends count with a hair of slack.
-bool segments_cross(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
-    const Vec2 r{q.x - p.x, q.y - p.y};
-    const Vec2 s{b.x - a.x, b.y - a.y};
-    const double denom = cross(r, s);
-    const double scale = std::max(std::hypot(r.x, r.y) * std::hypot(s.x, s.y), 1e-300);
-    if (!(std::abs(denom) >= scale * 1e-14)) return false;
-    const Vec2 ap{a.x - p.x, a.y - p.y};
-    const double t = cross(ap, s) / denom;
-    const double u = cross(ap, r) / denom;
-    auto within = [](double v) { return v >= -1e-9 && v <= 1.000000001; };
-    return within(t) && within(u);
-}
-
 }  // namespace
 
-std::optional<doc::Handle> pick_entity_near(const doc::Document& document, const doc::Space& space, double x, double y,
-                                            double tolerance) {
+namespace {
+
+// Walks the shown objects within `tolerance` of (x, y), topmost first, until
+// `take` answers false.
+template <class F>
+void visit_near(const doc::Document& document, const doc::Space& space, double x, double y, double tolerance,
+                F&& take) {
     const auto index = SpatialIndex::for_space(document, space);
     const double t = tolerance;
     Extents rect{{x, y}, {x, y}};
@@ -65,9 +51,31 @@ std::optional<doc::Handle> pick_entity_near(const doc::Document& document, const
             const Extents box = candidate_box(document, c);
             if (box.is_empty() || !boxes_meet(grown(box, t), rect)) continue;
         }
-        if (entity_distance(document, e, x, y, t * 0.25) <= t) return e.handle;
+        if (pick_distance(document, e, x, y, t * 0.25) <= t && !take(e.handle)) return;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<doc::Handle> pick_entity_near(const doc::Document& document, const doc::Space& space, double x, double y,
+                                            double tolerance) {
+    std::optional<doc::Handle> found;
+    visit_near(document, space, x, y, tolerance, [&](doc::Handle h) {
+        found = h;
+        return false;
+    });
+    return found;
+}
+
+std::vector<doc::Handle> entities_near_point(const doc::Document& document, const doc::Space& space, Vec2 point,
+                                             double tolerance) {
+    std::vector<doc::Handle> out;
+    if (std::isnan(point.x) || std::isnan(point.y)) return out;
+    visit_near(document, space, point.x, point.y, tolerance, [&](doc::Handle h) {
+        out.push_back(h);
+        return true;
+    });
+    return out;
 }
 
 std::vector<doc::Handle> objects_crossing_fence(const doc::Document& document, const doc::Space& space,
@@ -78,51 +86,46 @@ std::vector<doc::Handle> objects_crossing_fence(const doc::Document& document, c
     for (const Vec2& p : points) fence.add(p);
     double g = 5e-13;
     if (!fence.is_empty()) {
-        const double w = finite_or_max(fence.max.x - fence.min.x);
-        const double h = finite_or_max(fence.max.y - fence.min.y);
-        g = std::max(finite_or_max(w + h), 1e-9) / 2000.0;
+        g = area_tolerance(fence);
         fence = grown(fence, g);
     }
+    // The box of each fence segment: most candidates of a long fence lie
+    // near none of its segments and are passed over without an outline.
+    std::vector<Extents> legs;
+    legs.reserve(points.size() - 1);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        Extents leg;
+        leg.add(points[i]);
+        leg.add(points[i + 1]);
+        legs.push_back(leg.is_empty() ? fence : grown(leg, g));
+    }
     const auto index = SpatialIndex::for_space(document, space);
+    std::vector<std::size_t> near;
     for (const IndexCandidate& c : SpatialIndex::locate_in_rect(document, space, index.get(), fence, true, false)) {
         const doc::Entity& e = *c.entity;
-        if (!document.is_shown(e)) continue;
-        if (!is_unbounded(e)) {
+        near.clear();
+        if (is_unbounded(e)) {
+            for (std::size_t i = 0; i < legs.size(); ++i) near.push_back(i);
+        } else {
             const Extents box = candidate_box(document, c);
             if (box.is_empty() || !boxes_meet(box, fence)) continue;
+            for (std::size_t i = 0; i < legs.size(); ++i) {
+                if (boxes_meet(box, legs[i])) near.push_back(i);
+            }
+            if (near.empty()) continue;
         }
+        if (!document.is_shown(e)) continue;
         const auto outline = entity_outline(document, e, g);
         auto crosses = [&] {
-            for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            for (const std::size_t i : near)
                 for (const auto& path : outline)
                     for (std::size_t k = 0; k + 1 < path.size(); ++k)
-                        if (segments_cross(points[i], points[i + 1], path[k], path[k + 1])) return true;
+                        if (segments_meet(path[k], path[k + 1], points[i], points[i + 1])) return true;
             return false;
         };
         if (crosses()) out.push_back(e.handle);
     }
     return out;
-}
-
-std::optional<std::vector<doc::Handle>> selection_region_objects(const SelectionRegion& region,
-                                                                 const doc::Document& document,
-                                                                 const doc::Space& space) {
-    const auto& pts = region.points;
-    if (pts.size() < 2 || region.kind >= SelectionRegionKind::Group) return std::nullopt;
-    switch (region.kind) {
-        case SelectionRegionKind::Fence: return objects_crossing_fence(document, space, pts);
-        case SelectionRegionKind::WindowPolygon:
-        case SelectionRegionKind::CrossingPolygon:
-            if (pts.size() == 2) return std::nullopt;
-            return entities_in_polygon(document, space, pts, region.kind == SelectionRegionKind::CrossingPolygon);
-        default: break;
-    }
-    const Vec2 a = pts[0];
-    const Vec2 b{std::isnan(pts[1].x) ? a.x : pts[1].x, std::isnan(pts[1].y) ? a.y : pts[1].y};
-    const Extents rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-    const bool crossing = region.kind == SelectionRegionKind::Crossing ||
-                          (region.kind == SelectionRegionKind::Box && a.x > b.x);
-    return entities_in_rect(document, space, rect, crossing);
 }
 
 }  // namespace plandrix::engine

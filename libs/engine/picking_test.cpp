@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "engine/selection_subprompt.hpp"
 
 namespace plandrix::engine {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using doc::Document;
 using doc::Space;
 using doc::Vec2;
-using Kind = SelectionRegionKind;
+using Kind = SelectionMode;
 
 Document lines_document(std::size_t n) {
     Document d;
@@ -26,29 +27,29 @@ Document lines_document(std::size_t n) {
     return d;
 }
 
-TEST(SelectionRegionObjects, RegionsThatCannotBeEvaluatedGiveNone) {
+TEST(SelectionSubpromptSelect, RegionsThatCannotBeEvaluatedGiveNone) {
     const Document d = lines_document(3);
     struct Case {
         const char* name;
-        SelectionRegion region;
+        SelectionSubprompt region;
         bool evaluated;
     };
     const std::vector<Case> cases = {
-        {"no points", {{}, Kind::Window}, false},
-        {"one corner", {{{0, 0}}, Kind::Crossing}, false},
-        {"group", {{{0, 0}, {1, 1}}, Kind::Group}, false},
-        {"past the last kind", {{{0, 0}, {1, 1}}, static_cast<Kind>(9)}, false},
-        {"window polygon of two points", {{{0, 0}, {1, 1}}, Kind::WindowPolygon}, false},
-        {"crossing polygon of two points", {{{0, 0}, {1, 1}}, Kind::CrossingPolygon}, false},
-        {"window", {{{0, 0}, {1, 1}}, Kind::Window}, true},
-        {"box right to left", {{{5, 0}, {1, 1}}, Kind::Box}, true},
-        {"second corner not a number", {{{0, 0}, {std::nan(""), 1}}, Kind::Window}, true},
-        {"fence", {{{0, 0}, {1, 1}}, Kind::Fence}, true},
-        {"window polygon", {{{0, 0}, {1, 1}, {0, 1}}, Kind::WindowPolygon}, true},
+        {"no points", {Kind::Window, {}}, false},
+        {"one corner", {Kind::Crossing, {{0, 0}}}, false},
+        {"group", {Kind::Group, {{0, 0}, {1, 1}}}, false},
+        {"past the last mode", {static_cast<Kind>(9), {{0, 0}, {1, 1}}}, false},
+        {"window polygon of two points", {Kind::WPolygon, {{0, 0}, {1, 1}}}, false},
+        {"crossing polygon of two points", {Kind::CPolygon, {{0, 0}, {1, 1}}}, false},
+        {"window", {Kind::Window, {{0, 0}, {1, 1}}}, true},
+        {"box right to left", {Kind::Box, {{5, 0}, {1, 1}}}, true},
+        {"second corner not a number", {Kind::Window, {{0, 0}, {std::nan(""), 1}}}, true},
+        {"fence", {Kind::Fence, {{0, 0}, {1, 1}}}, true},
+        {"window polygon", {Kind::WPolygon, {{0, 0}, {1, 1}, {0, 1}}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(selection_region_objects(c.region, d, Space::model()).has_value(), c.evaluated);
+        EXPECT_EQ(c.region.select(d, Space::model()).has_value(), c.evaluated);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "doc/text.hpp"
 #include "engine/lisp_hooks.hpp"
 #include "engine/post_command_hooks.hpp"
+#include "engine/prompt_selection.hpp"
 #include "engine/registry.hpp"
 #include "engine/sysvars.hpp"
 
@@ -265,7 +266,11 @@ std::expected<void, CommandError> Session::handle_input(Input input) {
         }
         // 5. Object selection may consume the input or turn it into picks.
         std::optional<Input> routed = std::move(input);
-        if (is_object_selection(active->command->prompt(*this))) routed = route_selection_input(*this, std::move(*routed));
+        if (is_object_selection(active->command->prompt(*this))) {
+            auto selected = route_selection_input(*this, std::move(*routed));
+            if (!selected) return std::unexpected(std::move(selected.error()));
+            routed = std::move(*selected);
+        }
         if (routed) {
             const bool picked = [&] {
                 const auto* h = std::get_if<Input::Handles>(&routed->value);
@@ -482,7 +487,7 @@ std::optional<Prompt> Session::prompt() const {
     if (auto lisp = lisp_input_prompt(*this)) return lisp;
     if (!active) return std::nullopt;
     Prompt p = active->command->prompt(*this);
-    if (selection_subprompt && is_object_selection(p)) return engine::selection_subprompt(p, *selection_subprompt);
+    if (selection_subprompt && is_object_selection(p)) return engine::selection_subprompt(*selection_subprompt);
     return p;
 }
 

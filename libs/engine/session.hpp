@@ -29,6 +29,7 @@
 #include "doc/space.hpp"
 #include "doc/vec.hpp"
 #include "engine/block_editor_hooks.hpp"
+#include "engine/clipboard.hpp"
 #include "engine/command_error.hpp"
 #include "engine/drafting_settings.hpp"
 #include "engine/fault_guard.hpp"
@@ -39,11 +40,13 @@
 #include "engine/point_text.hpp"
 #include "engine/prompt.hpp"
 #include "engine/registry.hpp"
-#include "engine/selection_hooks.hpp"
+#include "engine/selection_subprompt.hpp"
 #include "engine/grid_snap.hpp"
 #include "engine/snap_hooks.hpp"
 #include "engine/undo.hpp"
+#include "engine/units.hpp"
 #include "engine/view.hpp"
+#include "geom/affine.hpp"
 
 namespace plandrix::engine {
 
@@ -73,6 +76,8 @@ struct DocumentEntry {
     std::vector<doc::Handle> selection;
     // What the selection keywords "p" and "previous" bring back.
     std::vector<doc::Handle> previous_selection;
+    // A second handle list a command may mark beside the selection.
+    std::vector<doc::Handle> marked_handles;
     UndoStack undo;
     doc::Space current_space;
     // Present while the block editor is open.
@@ -252,6 +257,23 @@ public:
     // Applies the pending point modifiers to a point and hands it on.
     std::expected<void, CommandError> input_point(doc::Vec2 point);
 
+    // --- Typed text ---------------------------------------------------------
+
+    // One line entered at the command line: a text prompt takes it whole,
+    // anything else is cut into items.
+    std::expected<void, CommandError> submit_line(std::string_view line);
+    // Cuts a line into items and dispatches each: a command start, a
+    // prompt's answer, a JSON run ("name {…}") or LISP. A typed line drops
+    // what is left once its command has ended; a script line goes on.
+    std::expected<void, CommandError> typed_line(std::string_view line, bool script);
+    // Feeds a script line by line (";" comments skipped, blank lines are
+    // Enter); stops at the first error. Scripts do not nest.
+    std::expected<void, CommandError> run_script(std::string_view text);
+    // One typed answer to the current prompt: Enter, a point modifier, a
+    // transparent command, LISP, a keyword, a point, a distance along the
+    // rubber band or a tracking line, or free text.
+    std::expected<void, CommandError> typed_point(std::string_view text, bool allow_lisp);
+
     // --- Documents and views ----------------------------------------------
 
     // A new empty drawing, made current; answers its index.
@@ -271,6 +293,86 @@ public:
     std::vector<doc::Handle> selection() const;
     // Drops repeated handles (the first stays); nothing without a document.
     void set_selection(std::vector<doc::Handle> handles);
+
+    // --- Clipboard ---------------------------------------------------------
+
+    // One for all open drawings.
+    Clipboard clipboard;
+
+    // Replaces the whole clipboard; answers the new serial.
+    std::uint64_t set_clipboard(std::vector<doc::Entity> objects, doc::Vec2 base, doc::Shared<doc::Document> definitions,
+                                ClipboardSource source, std::uint64_t source_document);
+    // Copies of objects of the current document, with the definitions they
+    // need, become the clipboard.
+    std::expected<void, CommandError> copy_objects(std::vector<doc::Entity> objects, doc::Vec2 base);
+    // Pastes the clipboard into the current document's target space moved by
+    // the transform; the new objects become the selection. The clipboard
+    // stays as it is.
+    std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(const geom::Affine2& transform);
+    // Pastes the clipboard as a new block ("A$C" and eight hexadecimal
+    // digits, based at the clipboard's base point) and one reference to it
+    // at `at`, which becomes the selection.
+    std::expected<doc::Handle, CommandError> paste_as_block(doc::Vec2 at);
+    // The clipboard as DXF text for the system clipboard; none when empty,
+    // above 50,000 objects, or without the file hooks.
+    std::optional<std::string> clipboard_text() const;
+    // Takes DXF text from the system clipboard as the new content when it is
+    // a drawing of 1 to 50,000 objects; false leaves the clipboard alone.
+    bool load_clipboard_text(std::string_view text);
+
+    // --- Undo and redo --------------------------------------------------------
+
+    // Puts the current document back as it was before its newest recorded
+    // step (model and selection) and keeps what it replaced as a redo step;
+    // answers the step's label, or none when there is nothing to undo.
+    std::expected<std::optional<std::string>, CommandError> undo();
+    // The mirror image of `undo` over the redo list.
+    std::expected<std::optional<std::string>, CommandError> redo();
+
+    // --- Queries -------------------------------------------------------------
+
+    // The current document's angle settings; all zero without one.
+    units::AngleSettings angle_settings() const;
+    // The block name of the current space: a layout's name; none for model
+    // space or without a document.
+    std::optional<std::string> current_space_name() const;
+    // Drawing units per screen pixel in the current view (a view 10 units
+    // high without a document).
+    double pixel_size() const;
+    // Up to `limit` command names from the history, most recent first,
+    // without repeats.
+    std::vector<std::string> recent_commands(std::size_t limit) const;
+    // The documents, prompt, running command, selection and settings as JSON.
+    nlohmann::json state_summary() const;
+
+    // --- Canvas picking -----------------------------------------------------
+
+    // A click on the canvas with no command waiting for a point: picks the
+    // object under it, or opens a selection window whose next click closes
+    // it (PICKADD and shift decide how the found objects join the
+    // selection).
+    std::expected<void, CommandError> click(doc::Vec2 point, bool shift);
+    // The press of a drag: opens a window when PICKDRAG is on and no command
+    // runs or the prompt selects objects.
+    bool begin_drag_window(doc::Vec2 point);
+    // Whether the window between the corners is a crossing one: dragged
+    // toward smaller x, as the current view's twist shows it.
+    bool drag_is_crossing(doc::Vec2 first, doc::Vec2 second) const;
+    // Adds, removes or replaces the selection by a picked object (and its
+    // group), after PICKADD and shift.
+    void select_picked(doc::Handle handle, bool shift);
+    // A pick by handle: selects when idle, else hands it to the command.
+    std::expected<void, CommandError> pick_handle(doc::Handle handle, bool shift);
+    // An object picked for the current prompt: a point on it when the prompt
+    // picks an object by a point, else its handle.
+    std::expected<void, CommandError> pick_for_prompt(doc::Handle handle, std::optional<doc::Vec2> point);
+    // The objects under the cursor that a selection would take, topmost
+    // first; empty while a window is open or nothing selects.
+    std::vector<doc::Handle> objects_under_cursor(doc::Vec2 point) const;
+    // The objects to cycle through at the cursor (SELECTIONCYCLING 2), when
+    // there are at least two.
+    std::vector<doc::Handle> cycling_candidates(doc::Vec2 point) const;
+    void set_marked_handles(std::vector<doc::Handle> handles);
 
     // --- Running commands from JSON and new entities ----------------------
 
@@ -301,6 +403,8 @@ public:
     // ===== end of the JSON runner's block ================================
 
 private:
+    // The point modifier a typed text names at this prompt, if any.
+    std::optional<PointModifier> typed_modifier(std::string_view text, const Prompt& prompt);
     std::expected<void, CommandError> start_entry(const CommandSpec& entry, bool transparent);
     std::expected<void, CommandError> route_modifiers(Input input, bool& handled);
 };

@@ -193,7 +193,6 @@ CommandList session_test_rows() {
         row("tselect", "Select", make_factory<TestSelect>()),
         row("tfeedback", "Feedback", make_factory<TestFeedback>()),
         row("zoomdrag", "Zoom Drag", make_factory<TestZoomDrag>()),
-        row("u", "Undo"),
         row("tidle", "Idle", make_factory<TestPick>("tidle")),
     };
     // Creatable without a drawing, to reach the document check of the start.
@@ -388,7 +387,7 @@ TEST_F(SessionTest, UndoTypedWhileThePromptLacksUndoCancelsTheCommand) {
     point(0, 0);
     const std::size_t n = session.history_lines.size();
     type("u");
-    EXPECT_THAT(history_since(n), ElementsAre("*Cancel*", "Command: U"));
+    EXPECT_THAT(history_since(n), ElementsAre("*Cancel*", "Command: U", "Everything has been undone"));
     EXPECT_FALSE(session.active);
 }
 

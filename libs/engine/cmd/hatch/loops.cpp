@@ -5,7 +5,7 @@
 #include <numbers>
 #include <variant>
 
-#include "engine/area_query_hooks.hpp"
+#include "engine/select_geometry.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
 #include "geom/ellipse.hpp"
