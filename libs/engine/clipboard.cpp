@@ -49,17 +49,17 @@ struct UsedNames {
         // Kind by kind rather than one generic visit, so that a kind whose
         // record changes shape fails to compile here instead of being skipped.
         const doc::EntityKind& k = e.kind;
-        if (const auto* t = std::get_if<doc::Text>(&k)) text_styles.insert(upper(t->style));
-        if (const auto* t = std::get_if<doc::MText>(&k)) text_styles.insert(upper(t->style));
-        if (const auto* i = std::get_if<doc::Insert>(&k)) block(i->block);
-        if (const auto* d = std::get_if<doc::Dimension>(&k)) {
+        if (const auto* t = doc::get_if<doc::Text>(&k)) text_styles.insert(upper(t->style));
+        if (const auto* t = doc::get_if<doc::MText>(&k)) text_styles.insert(upper(t->style));
+        if (const auto* i = doc::get_if<doc::Insert>(&k)) block(i->block);
+        if (const auto* d = doc::get_if<doc::Dimension>(&k)) {
             dim_styles.insert(upper(d->style));
             if (d->block) block(*d->block);
         }
-        if (const auto* l = std::get_if<doc::Leader>(&k)) dim_styles.insert(upper(l->style));
-        if (const auto* t = std::get_if<doc::Tolerance>(&k)) dim_styles.insert(upper(t->style));
-        if (const auto* m = std::get_if<doc::MLeader>(&k)) mleader_styles.insert(upper(m->style));
-        if (const auto* t = std::get_if<doc::Table>(&k)) table_styles.insert(upper(t->style));
+        if (const auto* l = doc::get_if<doc::Leader>(&k)) dim_styles.insert(upper(l->style));
+        if (const auto* t = doc::get_if<doc::Tolerance>(&k)) dim_styles.insert(upper(t->style));
+        if (const auto* m = doc::get_if<doc::MLeader>(&k)) mleader_styles.insert(upper(m->style));
+        if (const auto* t = doc::get_if<doc::Table>(&k)) table_styles.insert(upper(t->style));
     }
 };
 
@@ -200,8 +200,8 @@ std::expected<Entity, CommandError> copy_entity_into(Document& target, const Ent
     auto renamed = [&](std::string& name) {
         if (const auto it = renames.find(name); it != renames.end()) name = it->second;
     };
-    if (auto* insert = std::get_if<doc::Insert>(&copy.kind)) renamed(insert->block);
-    if (auto* dim = std::get_if<doc::Dimension>(&copy.kind)) {
+    if (auto* insert = doc::get_if<doc::Insert>(&copy.kind)) renamed(insert->block);
+    if (auto* dim = doc::get_if<doc::Dimension>(&copy.kind)) {
         // The handles the associations name belong to the source.
         dim->assoc.clear();
         if (dim->block) renamed(*dim->block);

@@ -49,35 +49,35 @@ void push_pgp_problem(std::vector<std::string>& problems, std::size_t line, std:
 }
 
 bool block_reference_matches(std::string_view old_name, const doc::Entity& entity) {
-    if (const auto* ins = std::get_if<doc::Insert>(&entity.kind)) return doc::text::iequals(ins->block, old_name);
-    if (const auto* ml = std::get_if<doc::MLeader>(&entity.kind)) {
+    if (const auto* ins = doc::get_if<doc::Insert>(&entity.kind)) return doc::text::iequals(ins->block, old_name);
+    if (const auto* ml = doc::get_if<doc::MLeader>(&entity.kind)) {
         return ml->block && doc::text::iequals(ml->block->block, old_name);
     }
     return false;
 }
 
 void retarget_block_reference(std::string_view new_name, doc::Entity& entity) {
-    if (auto* ins = std::get_if<doc::Insert>(&entity.kind)) ins->block = std::string(new_name);
-    if (auto* ml = std::get_if<doc::MLeader>(&entity.kind); ml != nullptr && ml->block) {
+    if (auto* ins = doc::get_if<doc::Insert>(&entity.kind)) ins->block = std::string(new_name);
+    if (auto* ml = doc::get_if<doc::MLeader>(&entity.kind); ml != nullptr && ml->block) {
         ml->block->block = std::string(new_name);
     }
 }
 
 bool style_reference_matches(std::string_view table, std::string_view old_name, const doc::Entity& entity) {
     if (table == "tablestyle") {
-        const auto* t = std::get_if<doc::Table>(&entity.kind);
+        const auto* t = doc::get_if<doc::Table>(&entity.kind);
         return t != nullptr && doc::text::iequals(t->style, old_name);
     }
     if (table == "mleaderstyle") {
-        const auto* m = std::get_if<doc::MLeader>(&entity.kind);
+        const auto* m = doc::get_if<doc::MLeader>(&entity.kind);
         return m != nullptr && doc::text::iequals(m->style, old_name);
     }
     return false;
 }
 
 void retarget_style_reference(std::string_view new_name, doc::Entity& entity) {
-    if (auto* t = std::get_if<doc::Table>(&entity.kind)) t->style = std::string(new_name);
-    if (auto* m = std::get_if<doc::MLeader>(&entity.kind)) m->style = std::string(new_name);
+    if (auto* t = doc::get_if<doc::Table>(&entity.kind)) t->style = std::string(new_name);
+    if (auto* m = doc::get_if<doc::MLeader>(&entity.kind)) m->style = std::string(new_name);
 }
 
 std::vector<doc::EntityKind> circle_preview(doc::Vec2 centre, double r) {

@@ -39,10 +39,10 @@ TEST(CommandHelpers, RenamedReferences) {
     doc::Entity ref{doc::Handle{1}, {}, door};
     EXPECT_TRUE(block_reference_matches("DOOR", ref));
     retarget_block_reference("Gate", ref);
-    EXPECT_EQ(std::get<doc::Insert>(ref.kind).block, "Gate");
+    EXPECT_EQ(doc::get<doc::Insert>(ref.kind).block, "Gate");
     doc::Entity leader{doc::Handle{2}, {}, doc::MLeader{}};
     EXPECT_FALSE(block_reference_matches("", leader));
-    std::get<doc::MLeader>(leader.kind).style = "Notes";
+    doc::get<doc::MLeader>(leader.kind).style = "Notes";
     EXPECT_TRUE(style_reference_matches("mleaderstyle", "NOTES", leader));
     EXPECT_FALSE(style_reference_matches("tablestyle", "NOTES", leader));
 }

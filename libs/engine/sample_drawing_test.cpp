@@ -21,7 +21,7 @@ TEST(SampleDrawing, HoldsTheBracketInItsFixedOrder) {
     for (const doc::Entity& e : d.model.iter()) {
         EXPECT_EQ(e.handle.value, expected_handle++);
         layers.insert(e.common.layer);
-        if (const auto* dim = std::get_if<doc::Dimension>(&e.kind)) {
+        if (const auto* dim = doc::get_if<doc::Dimension>(&e.kind)) {
             ++dims;
             if (!dim->text.empty()) {
                 ++own_text;

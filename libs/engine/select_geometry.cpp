@@ -97,7 +97,7 @@ bool dimension_block_text_hit(const doc::Document& document, const doc::Dimensio
     const Vec2 local{p.x - dim.insertion_point.x, p.y - dim.insertion_point.y};
     const doc::Shared<doc::Block> block = document.find_block(*dim.block);
     for (const doc::Entity& e : block->entities.iter()) {
-        if (!std::holds_alternative<doc::Text>(e.kind) && !std::holds_alternative<doc::MText>(e.kind)) continue;
+        if (!doc::holds_alternative<doc::Text>(e.kind) && !doc::holds_alternative<doc::MText>(e.kind)) continue;
         if (point_in_box(document.entity_extents(e), local)) return true;
     }
     return false;
@@ -105,19 +105,19 @@ bool dimension_block_text_hit(const doc::Document& document, const doc::Dimensio
 
 bool zero_case(const doc::Document& document, const doc::Entity& e, Vec2 p, double tolerance) {
     const doc::EntityKind& k = e.kind;
-    if (std::holds_alternative<doc::Text>(k) || std::holds_alternative<doc::MText>(k) ||
-        std::holds_alternative<doc::AttDef>(k) || std::holds_alternative<doc::Table>(k) ||
-        std::holds_alternative<doc::Tolerance>(k)) {
+    if (doc::holds_alternative<doc::Text>(k) || doc::holds_alternative<doc::MText>(k) ||
+        doc::holds_alternative<doc::AttDef>(k) || doc::holds_alternative<doc::Table>(k) ||
+        doc::holds_alternative<doc::Tolerance>(k)) {
         return point_in_box(document.entity_extents(e), p);
     }
-    if (const auto* dim = std::get_if<doc::Dimension>(&k)) {
+    if (const auto* dim = doc::get_if<doc::Dimension>(&k)) {
         if (dim->block && document.find_block(*dim->block) != nullptr) return dimension_block_text_hit(document, *dim, p);
         return false;
     }
-    if (const auto* hatch = std::get_if<doc::Hatch>(&k); hatch != nullptr && hatch->solid) {
+    if (const auto* hatch = doc::get_if<doc::Hatch>(&k); hatch != nullptr && hatch->solid) {
         return inside_even_odd(hatch_fill_loops(*hatch, tolerance), p);
     }
-    if (std::holds_alternative<doc::Solid>(k)) return inside_even_odd(curve_polygons(k), p);
+    if (doc::holds_alternative<doc::Solid>(k)) return inside_even_odd(curve_polygons(k), p);
     return false;
 }
 
@@ -193,14 +193,14 @@ bool preview_filter_excludes(const doc::Document& document, const doc::Entity& e
         if (const doc::Layer* layer = document.layer(entity.common.layer); layer != nullptr && layer->locked) return true;
     }
     if ((bits & 2) != 0) {
-        if (const auto* ins = std::get_if<doc::Insert>(&entity.kind)) {
+        if (const auto* ins = doc::get_if<doc::Insert>(&entity.kind)) {
             const doc::Shared<doc::Block> block = document.find_block(ins->block);
             if (block != nullptr && block->xref_path) return true;
         }
     }
-    if ((bits & 4) != 0 && std::holds_alternative<doc::Table>(entity.kind)) return true;
-    if ((bits & 8) != 0 && std::holds_alternative<doc::MText>(entity.kind)) return true;
-    if ((bits & 16) != 0 && std::holds_alternative<doc::Hatch>(entity.kind)) return true;
+    if ((bits & 4) != 0 && doc::holds_alternative<doc::Table>(entity.kind)) return true;
+    if ((bits & 8) != 0 && doc::holds_alternative<doc::MText>(entity.kind)) return true;
+    if ((bits & 16) != 0 && doc::holds_alternative<doc::Hatch>(entity.kind)) return true;
     // Bit 32 (group members): the drawing's groups carry no member lists yet,
     // so no object belongs to one.
     return false;
@@ -221,11 +221,11 @@ bool entity_in_rect(const doc::Document& document, const doc::Entity& entity, co
     if (outline_meets_rect(entity_outline(document, entity, tolerance), rect)) return true;
     if (unbounded || !valid(rect) || !box_within(rect, box)) return false;
     const doc::EntityKind& k = entity.kind;
-    if (std::holds_alternative<doc::Text>(k) || std::holds_alternative<doc::MText>(k) ||
-        std::holds_alternative<doc::Insert>(k)) {
+    if (doc::holds_alternative<doc::Text>(k) || doc::holds_alternative<doc::MText>(k) ||
+        doc::holds_alternative<doc::Insert>(k)) {
         return true;
     }
-    if (std::holds_alternative<doc::Solid>(k) || std::holds_alternative<doc::Trace>(k)) {
+    if (doc::holds_alternative<doc::Solid>(k) || doc::holds_alternative<doc::Trace>(k)) {
         const Vec2 corners[4] = {rect.min, {rect.max.x, rect.min.y}, rect.max, {rect.min.x, rect.max.y}};
         for (const auto& poly : curve_polygons(k)) {
             if (std::all_of(std::begin(corners), std::end(corners), [&](Vec2 c) { return inside_loop(poly, c); })) {

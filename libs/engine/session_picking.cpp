@@ -43,21 +43,21 @@ std::optional<doc::Vec2> object_first_point(const doc::Entity& entity) {
     if (const auto* e = std::get_if<doc::Point>(&k)) return e->p.xy();
     if (const auto* e = std::get_if<doc::Circle>(&k)) return e->center.xy();
     if (const auto* e = std::get_if<doc::Arc>(&k)) return e->center.xy();
-    if (const auto* e = std::get_if<doc::Ellipse>(&k)) return e->center.xy();
-    if (const auto* e = std::get_if<doc::Helix>(&k)) return e->center.xy();
-    if (const auto* e = std::get_if<doc::Viewport>(&k)) return e->center.xy();
+    if (const auto* e = doc::get_if<doc::Ellipse>(&k)) return e->center.xy();
+    if (const auto* e = doc::get_if<doc::Helix>(&k)) return e->center.xy();
+    if (const auto* e = doc::get_if<doc::Viewport>(&k)) return e->center.xy();
     if (const auto* e = std::get_if<doc::Ray>(&k)) return e->base.xy();
     if (const auto* e = std::get_if<doc::XLine>(&k)) return e->base.xy();
-    if (const auto* e = std::get_if<doc::Text>(&k)) return e->insert.xy();
-    if (const auto* e = std::get_if<doc::MText>(&k)) return e->insert.xy();
-    if (const auto* e = std::get_if<doc::Insert>(&k)) return e->insert.xy();
-    if (const auto* e = std::get_if<doc::Tolerance>(&k)) return e->insert.xy();
-    if (const auto* e = std::get_if<doc::Table>(&k)) return e->insert.xy();
-    if (const auto* e = std::get_if<doc::Dimension>(&k)) return e->defpt.xy();
-    if (const auto* e = std::get_if<doc::Solid>(&k)) return e->corners[0].xy();
-    if (const auto* e = std::get_if<doc::Trace>(&k)) return e->corners[0].xy();
-    if (const auto* e = std::get_if<doc::Face3d>(&k)) return e->corners[0].xy();
-    if (const auto* e = std::get_if<doc::Leader>(&k); e != nullptr && !e->vertices.empty()) {
+    if (const auto* e = doc::get_if<doc::Text>(&k)) return e->insert.xy();
+    if (const auto* e = doc::get_if<doc::MText>(&k)) return e->insert.xy();
+    if (const auto* e = doc::get_if<doc::Insert>(&k)) return e->insert.xy();
+    if (const auto* e = doc::get_if<doc::Tolerance>(&k)) return e->insert.xy();
+    if (const auto* e = doc::get_if<doc::Table>(&k)) return e->insert.xy();
+    if (const auto* e = doc::get_if<doc::Dimension>(&k)) return e->defpt.xy();
+    if (const auto* e = doc::get_if<doc::Solid>(&k)) return e->corners[0].xy();
+    if (const auto* e = doc::get_if<doc::Trace>(&k)) return e->corners[0].xy();
+    if (const auto* e = doc::get_if<doc::Face3d>(&k)) return e->corners[0].xy();
+    if (const auto* e = doc::get_if<doc::Leader>(&k); e != nullptr && !e->vertices.empty()) {
         return e->vertices.front().xy();
     }
     if (const auto* e = std::get_if<doc::PolyfaceMesh>(&k); e != nullptr && !e->vertices.empty()) {

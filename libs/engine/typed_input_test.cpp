@@ -21,7 +21,7 @@ protected:
     std::vector<T> all_of() {
         std::vector<T> out;
         for (const doc::Entity& e : model().model.iter()) {
-            if (const auto* k = std::get_if<T>(&e.kind)) out.push_back(*k);
+            if (const auto* k = doc::get_if<T>(&e.kind)) out.push_back(*k);
         }
         return out;
     }

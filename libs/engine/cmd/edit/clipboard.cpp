@@ -164,7 +164,7 @@ std::expected<json, CommandError> pasteblock(Session& session, const json& param
     std::string block;
     if (const DocumentEntry* entry = session.current_document()) {
         if (const doc::Entity* e = find_anywhere(*entry->model, *placed)) {
-            if (const auto* ins = std::get_if<doc::Insert>(&e->kind)) block = ins->block;
+            if (const auto* ins = doc::get_if<doc::Insert>(&e->kind)) block = ins->block;
         }
     }
     return json{{"handle", placed->to_hex()}, {"block", block}};

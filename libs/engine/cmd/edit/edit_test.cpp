@@ -273,7 +273,7 @@ TEST_F(EditTest, PastedReferencesFollowTheirBlocks) {
     }
     run("pasteclip");
     std::vector<std::string> names;
-    for (const doc::Entity& e : doc().model->model.iter()) names.push_back(std::get<doc::Insert>(e.kind).block);
+    for (const doc::Entity& e : doc().model->model.iter()) names.push_back(doc::get<doc::Insert>(e.kind).block);
     EXPECT_THAT(names, ElementsAre("Bolt", "*U3"));
     EXPECT_EQ(doc().model->find_block("BOLT")->entities.len(), 0u);  // the target's own block serves
     EXPECT_EQ(doc().model->find_block("*U3")->entities.len(), 1u);

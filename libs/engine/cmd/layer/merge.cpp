@@ -114,13 +114,13 @@ void forget_layers(doc::Document& d, const std::set<std::string>& set) {
     auto clean = [&](doc::Store& store) {
         std::vector<doc::Handle> touched;
         for (const doc::Entity& e : store.iter()) {
-            if (const auto* vp = std::get_if<doc::Viewport>(&e.kind); vp != nullptr && names_one(*vp)) {
+            if (const auto* vp = doc::get_if<doc::Viewport>(&e.kind); vp != nullptr && names_one(*vp)) {
                 touched.push_back(e.handle);
             }
         }
         for (doc::Handle h : touched) {
             store.update(h, [&](doc::Entity& e) {
-                auto& vp = std::get<doc::Viewport>(e.kind);
+                auto& vp = doc::get<doc::Viewport>(e.kind);
                 std::erase_if(vp.frozen_layers, named);
                 std::erase_if(vp.layer_colors, [&](const auto& p) { return named(p.first); });
             });
@@ -130,7 +130,7 @@ void forget_layers(doc::Document& d, const std::set<std::string>& set) {
     for (auto& [name, block] : d.blocks) {
         if (block == nullptr) continue;
         const bool any = std::any_of(block->entities.iter().begin(), block->entities.iter().end(), [&](const doc::Entity& e) {
-            const auto* vp = std::get_if<doc::Viewport>(&e.kind);
+            const auto* vp = doc::get_if<doc::Viewport>(&e.kind);
             return vp != nullptr && names_one(*vp);
         });
         if (any) clean(doc::make_mut(block).entities);

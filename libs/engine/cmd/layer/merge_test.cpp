@@ -49,7 +49,7 @@ TEST_F(LayerMergeTest, DeleteTakesTheLayerAndEverythingOnIt) {
     EXPECT_EQ(session.current_document()->model->model.len(), 2u);
     EXPECT_EQ(session.current_document()->model->layer("Walls"), nullptr);
     const doc::Store* paper = session.current_document()->model->store(doc::Space::paper("Layout1"));
-    const auto& vp = std::get<doc::Viewport>(paper->iter().begin()->kind);
+    const auto& vp = doc::get<doc::Viewport>(paper->iter().begin()->kind);
     EXPECT_EQ(vp.frozen_layers, std::vector<std::string>{"Other"});
     EXPECT_TRUE(vp.layer_colors.empty());
     EXPECT_EQ(session.current_document()->undo.steps.back().label, "Layer Delete");
