@@ -5,6 +5,7 @@
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/layer/merge.hpp"
+#include "engine/cmd/modify/catalog.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
 #include "engine/registry.hpp"
 
@@ -14,6 +15,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
+    add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+// Trimming one object at cutting edges: the cutting geometry of the target
+// space, the per-kind cut (lines, circles, arcs, light polylines) and the
+// writing of what is left back into the drawing, the first piece under the
+// object's own handle and further pieces as new objects beside it.
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "doc/entity.hpp"
+#include "doc/handle.hpp"
+#include "engine/command_error.hpp"
+#include "geom/segment.hpp"
+
+namespace plandrix::engine {
+class Session;
+}
+
+namespace plandrix::engine::cmd::modify {
+
+// The cutting edges of a trim or the boundary edges of an extend.
+struct EdgeSet {
+    // Absent: every shown object of the target space but the object itself;
+    // present: only these (an empty list means no edges at all).
+    std::optional<std::span<const doc::Handle>> handles;
+    // Lines, arcs and open light polylines count as extended.
+    bool extend = false;
+};
+
+// An angle reduced into [0, 2π); non-finite angles give 0.
+double norm_angle(double a);
+
+// The full circle as a segment: counter-clockwise from 0 to just short of 2π,
+// so that its two ends never normalise to the same angle.
+geom::Segment full_circle_segment(doc::Vec2 centre, double radius);
+
+// The cutting geometry of the target space; `exclude` never cuts.
+std::expected<std::vector<geom::Segment>, CommandError> cutting_segments(const Session& session,
+                                                                         const EdgeSet& edges,
+                                                                         doc::Handle exclude);
+
+// Writes `pieces` in place of the object: none removes it; the first keeps
+// the handle, common properties and drawing place; each further piece is a
+// new object with the next handle and a copy of the common properties, in
+// the same space or block. Answers [handle, new handles...] (empty when
+// removed).
+std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Session& session, doc::Handle handle,
+                                                                          std::vector<doc::EntityKind> pieces);
+
+// Cuts the object away between the cutting points on either side of the
+// pick; answers the handles of what is left, the object's own first.
+std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& session, doc::Handle handle,
+                                                                  doc::Vec2 pick, const EdgeSet& edges);
+
+// The per-kind cuts; each answers the pieces left, start side first.
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_line(const doc::Line& line,
+                                                                    std::span<const geom::Segment> cuts,
+                                                                    doc::Vec2 pick);
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_circle(const doc::Circle& circle,
+                                                                      std::span<const geom::Segment> cuts,
+                                                                      doc::Vec2 pick);
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_arc(const doc::Arc& arc,
+                                                                   std::span<const geom::Segment> cuts,
+                                                                   doc::Vec2 pick);
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_polyline(const doc::LwPolyline& polyline,
+                                                                        std::span<const geom::Segment> cuts,
+                                                                        doc::Vec2 pick);
+
+// The part of a path of segments between two distances along it, as
+// polyline vertices (widths 0, bulges of the kept arc parts).
+std::vector<geom::PolyVertex> sub_polyline(std::span<const geom::Segment> path, double from, double to);
+
+// The length of one path segment (arcs by radius × sweep).
+double segment_length(const geom::Segment& segment);
+
+// Where along the path the point nearest to `p` lies; of equally near
+// segments the earlier wins.
+double path_distance_of(std::span<const geom::Segment> path, doc::Vec2 p);
+
+// The offset of direction `angle` from `start` along a counter-clockwise
+// sweep; a direction outside the sweep counts at the end it is angularly
+// nearer to (0 or `sweep`).
+double offset_in_sweep(double angle, double start, double sweep);
+
+}  // namespace plandrix::engine::cmd::modify
