@@ -5,6 +5,7 @@
 
 #include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/modify/break_join.hpp"
+#include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trimextend.hpp"
 
@@ -61,7 +62,9 @@ CommandList commands() {
     rows.push_back(
         modify_row("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", &transform::run_mirror));
     // stretch
-    // offset
+    rows.push_back(modify_row("offset", "Offset", {"o"},
+                              "{handle, distance, side: [x,y], erase?: bool, layer?: \"source\"|\"current\"}",
+                              &offset::run));
     rows.push_back(modify_row(
         "trim", "Trim", {"tr"},
         "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: [hex], edgeMode?: "

@@ -205,6 +205,20 @@ std::expected<std::vector<geom::Segment>, CommandError> cutting_segments_near(co
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
     const doc::Document& document = *entry->model;
     const doc::Space space = session.target_space();
+    if (edges.handles) {
+        // Listed edges are looked up one by one rather than searched for.
+        const doc::Store* store = document.store(space);
+        if (store == nullptr) return std::unexpected(CommandError::plain("no such space"));
+        std::vector<geom::Segment> out;
+        std::vector<doc::Handle> seen;
+        for (const doc::Handle h : *edges.handles) {
+            if (std::ranges::find(seen, h) != seen.end()) continue;
+            seen.push_back(h);
+            const doc::Shared<doc::Entity>* e = store->get(h);
+            if (e != nullptr && is_edge(document, **e, edges, exclude)) entity_segments(**e, false, out);
+        }
+        return out;
+    }
     const auto index = SpatialIndex::for_space(document, space);
     if (index == nullptr || near.is_empty()) return cutting_segments(session, edges, exclude);
     const double margin = 1e-6 * (1.0 + std::abs(near.max.x - near.min.x) + std::abs(near.max.y - near.min.y));
