@@ -3,7 +3,9 @@
 //   20,000 objects (target: 2 s or less), with the edges listed and with
 //   every shown object of the space as a cutting edge;
 // - JOIN of 5,000 lines given in scattered order, some reversed, that form
-//   one zigzag chain (target: 1 s or less).
+//   one zigzag chain (target: 1 s or less);
+// - the OFFSET preview of a spline at one cursor position: the offset
+//   geometry the preview draws (target: 5 ms or less per cursor move).
 //
 // Each iteration trims a fresh copy of the drawing: the copy is made with
 // the timer paused.
@@ -18,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/document.hpp"
+#include "engine/cmd/modify/offset.hpp"
 #include "engine/session.hpp"
 
 namespace {
@@ -108,6 +111,23 @@ void BM_JoinScatteredLines(benchmark::State& state) {
                  [](const nlohmann::json& r) { return r.contains("handle"); });
 }
 
+void BM_OffsetSplinePreview(benchmark::State& state) {
+    plandrix::geom::Spline s;
+    s.degree = 3;
+    for (int i = 0; i < 12; ++i) s.control.push_back({i * 10.0, (i % 2) * 25.0});
+    s.knots = {0, 0, 0, 0};
+    for (int i = 1; i <= 8; ++i) s.knots.push_back(i / 9.0);
+    s.knots.insert(s.knots.end(), {1, 1, 1, 1});
+    const doc::EntityKind kind = s;
+    double y = 40.0;
+    for (auto _ : state) {
+        y += 0.01;  // the cursor moves a little each time
+        auto moved = plandrix::engine::cmd::modify::offset_geometry(kind, 2.0, {55.0, y});
+        benchmark::DoNotOptimize(moved);
+    }
+}
+
+BENCHMARK(BM_OffsetSplinePreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinScatteredLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FenceTrimListedEdges)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FenceTrimAllEdges)->Unit(benchmark::kMillisecond)->Iterations(1);
