@@ -229,20 +229,6 @@ void gather(const doc::EntityKind& kind, std::vector<geom::Segment>& pool) {
     }
 }
 
-struct Holder {
-    std::optional<doc::Space> space;
-    std::string block;
-    friend bool operator==(const Holder&, const Holder&) = default;
-};
-
-Holder holder_of(const doc::Document& document, doc::Handle h) {
-    if (auto space = document.space_of(h)) return {std::move(space), {}};
-    for (const auto& [name, block] : document.blocks) {
-        if (block != nullptr && block->entities.contains(h)) return {std::nullopt, name};
-    }
-    return {};
-}
-
 }  // namespace
 
 std::vector<geom::Segment> chain_segments(const std::vector<geom::Segment>& pool, std::vector<std::size_t>& used) {
@@ -298,7 +284,7 @@ std::expected<doc::Handle, CommandError> join_objects(Session& session, const st
         const doc::Entity* e = find_anywhere(document, h);
         if (e == nullptr) continue;
         // Only objects of the first object's space take part.
-        const Holder here = holder_of(document, h);
+        const Holder here = *holder_of(document, h);
         if (!holder) {
             holder = here;
             common = e->common;
@@ -341,27 +327,13 @@ std::expected<doc::Handle, CommandError> join_objects(Session& session, const st
     }
     if (!closed) result.vertices.push_back({end_of(chain.back()), 0.0, 0.0, 0.0});
     doc::Document& doc = doc::make_mut(entry->model);
-    doc::Handle made{};
-    if (holder->space) {
-        auto added = doc.add_entity(*holder->space, *common, std::move(result));
-        if (!added) return std::unexpected(CommandError::from_error(added.error()));
-        made = *added;
-    } else {
-        made = doc::Handle{doc.handle_seed};
-        if (doc.handle_seed != doc::Document::kExhaustedSeed) ++doc.handle_seed;
-        auto it = doc.blocks.find(holder->block);
-        doc::make_mut(it->second).entities.insert(doc::Entity{made, *common, std::move(result)});
-    }
+    auto made = add_to_holder(doc, *holder, *common, std::move(result));
+    if (!made) return std::unexpected(made.error());
     for (const doc::Handle h : handles) {
-        if (std::ranges::find(joined, h) == joined.end()) continue;
-        if (holder->space) {
-            doc.remove_entity(h);
-        } else if (auto it = doc.blocks.find(holder->block); it != doc.blocks.end()) {
-            doc::make_mut(it->second).entities.remove(h);
-        }
+        if (std::ranges::find(joined, h) != joined.end()) remove_from_holder(doc, *holder, h);
     }
     session.set_selection({});
-    return made;
+    return *made;
 }
 
 std::expected<nlohmann::json, CommandError> run_join(Session& session, const nlohmann::json& params) {

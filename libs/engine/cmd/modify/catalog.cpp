@@ -5,6 +5,7 @@
 
 #include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/modify/break_join.hpp"
+#include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trimextend.hpp"
@@ -75,7 +76,11 @@ CommandList commands() {
                               "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: [hex], "
                               "edgeMode?: \"extend\"|\"none\"}",
                               &trimextend::run_extend));
-    // fillet, chamfer, explode
+    rows.push_back(modify_row("fillet", "Fillet", {"f"},
+                              "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, "
+                              "radius?}",
+                              &fillet::run_fillet));
+    // chamfer, explode
     rows.push_back(modify_row("break", "Break", {"br"},
                               "{handle, p1, p2} \u2192 {handles: the object (kept, reshaped) then the new pieces; none "
                               "when nothing is left}",

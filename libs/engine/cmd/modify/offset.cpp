@@ -266,37 +266,18 @@ std::expected<doc::Handle, CommandError> add_offset_object(Session& session, con
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
     // The copy goes where its source is, never moved to another space; the
     // holder is checked before anything changes.
-    const doc::Document& reader = *entry->model;
-    const std::optional<doc::Space> space = reader.space_of(source.handle);
-    std::string block_name;
-    if (!space) {
-        for (const auto& [name, block] : reader.blocks) {
-            if (block != nullptr && block->entities.contains(source.handle)) block_name = name;
-        }
-        if (block_name.empty()) return std::unexpected(CommandError::plain("no such object"));
-    }
+    const std::optional<Holder> holder = holder_of(*entry->model, source.handle);
+    if (!holder) return std::unexpected(CommandError::plain("no such object"));
     doc::Document& document = doc::make_mut(entry->model);
     doc::Common common = source.common;
     if (doc::holds_alternative<doc::Circle>(geometry) || doc::holds_alternative<doc::Arc>(geometry))
         common.thickness = 0.0;
     if (on_current_layer) common.layer = document.header.get_str("CLAYER", "0");
-    const doc::Handle made{document.handle_seed};
-    if (document.handle_seed != doc::Document::kExhaustedSeed) ++document.handle_seed;
-    doc::Entity entity{made, std::move(common), std::move(geometry)};
-    if (space) {
-        document.store(*space)->insert(std::move(entity));
-    } else {
-        doc::make_mut(document.blocks.find(block_name)->second).entities.insert(std::move(entity));
-    }
+    auto made = add_to_holder(document, *holder, std::move(common), std::move(geometry));
+    if (!made) return made;
     if (erase_source) {
         const doc::Layer* layer = document.layer(source.common.layer);
-        if (layer == nullptr || !layer->locked) {
-            if (space) {
-                document.remove_entity(source.handle);
-            } else {
-                doc::make_mut(document.blocks.find(block_name)->second).entities.remove(source.handle);
-            }
-        }
+        if (layer == nullptr || !layer->locked) remove_from_holder(document, *holder, source.handle);
     }
     return made;
 }

@@ -250,34 +250,52 @@ std::expected<std::vector<geom::Segment>, CommandError> cutting_segments(const S
     return out;
 }
 
+std::optional<Holder> holder_of(const doc::Document& document, doc::Handle handle) {
+    if (auto space = document.space_of(handle)) return Holder{std::move(space), {}};
+    for (const auto& [name, block] : document.blocks) {
+        if (block != nullptr && block->entities.contains(handle)) return Holder{std::nullopt, name};
+    }
+    return std::nullopt;
+}
+
+std::expected<doc::Handle, CommandError> add_to_holder(doc::Document& document, const Holder& holder,
+                                                        doc::Common common, doc::EntityKind kind) {
+    doc::Store* store = nullptr;
+    if (holder.space) {
+        store = document.store(*holder.space);
+    } else if (auto it = document.blocks.find(holder.block); it != document.blocks.end() && it->second != nullptr) {
+        store = &doc::make_mut(it->second).entities;
+    }
+    if (store == nullptr) return std::unexpected(CommandError::plain("no such space"));
+    const doc::Handle made{document.handle_seed};
+    if (document.handle_seed != doc::Document::kExhaustedSeed) ++document.handle_seed;
+    store->insert(doc::Entity{made, std::move(common), std::move(kind)});
+    return made;
+}
+
+void remove_from_holder(doc::Document& document, const Holder& holder, doc::Handle handle) {
+    if (holder.space) {
+        document.remove_entity(handle);
+    } else if (auto it = document.blocks.find(holder.block); it != document.blocks.end() && it->second != nullptr) {
+        doc::make_mut(it->second).entities.remove(handle);
+    }
+}
+
 std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Session& session, doc::Handle handle,
                                                                           std::vector<doc::EntityKind> pieces) {
     DocumentEntry* entry = session.current_document();
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
+    const std::optional<Holder> holder = holder_of(*entry->model, handle);
+    const doc::Entity* found = find_anywhere(*entry->model, handle);
+    if (!holder || found == nullptr) {
+        if (pieces.empty()) return std::vector<doc::Handle>{};
+        return std::unexpected(CommandError::plain("no such object"));
+    }
+    const doc::Common common = found->common;
     doc::Document& document = doc::make_mut(entry->model);
     if (pieces.empty()) {
-        if (!document.remove_entity(handle)) {
-            // A block definition's object goes from its block.
-            for (auto& [name, block] : document.blocks) {
-                if (block == nullptr || !block->entities.contains(handle)) continue;
-                doc::make_mut(block).entities.remove(handle);
-                break;
-            }
-        }
+        remove_from_holder(document, *holder, handle);
         return std::vector<doc::Handle>{};
-    }
-    const doc::Entity* found = find_anywhere(document, handle);
-    if (found == nullptr) return std::unexpected(CommandError::plain("no such object"));
-    const doc::Common common = found->common;
-    const std::optional<doc::Space> space = document.space_of(handle);
-    std::string block_name;
-    if (!space) {
-        for (const auto& [name, block] : document.blocks) {
-            if (block != nullptr && block->entities.contains(handle)) {
-                block_name = name;
-                break;
-            }
-        }
     }
     doc::EntityKind first = std::move(pieces.front());
     if (auto edited = document.entity_for_edit(handle, [&](doc::Entity& e) { e.kind = std::move(first); });
@@ -286,18 +304,9 @@ std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Sessio
     }
     std::vector<doc::Handle> out{handle};
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        if (space) {
-            auto added = document.add_entity(*space, common, std::move(pieces[i]));
-            if (!added) return std::unexpected(CommandError::from_error(added.error()));
-            out.push_back(*added);
-            continue;
-        }
-        const doc::Handle h{document.handle_seed};
-        if (document.handle_seed != doc::Document::kExhaustedSeed) ++document.handle_seed;
-        auto it = document.blocks.find(block_name);
-        if (it == document.blocks.end()) return std::unexpected(CommandError::plain("no such object"));
-        doc::make_mut(it->second).entities.insert(doc::Entity{h, common, std::move(pieces[i])});
-        out.push_back(h);
+        auto added = add_to_holder(document, *holder, common, std::move(pieces[i]));
+        if (!added) return std::unexpected(added.error());
+        out.push_back(*added);
     }
     return out;
 }

@@ -8,9 +8,11 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "doc/document.hpp"
 #include "doc/handle.hpp"
 #include "engine/command_error.hpp"
 #include "geom/segment.hpp"
@@ -20,6 +22,23 @@ class Session;
 }
 
 namespace plandrix::engine::cmd::modify {
+
+// Where an object is held: a space (model space or a layout's paper
+// space), or else the block definition of that name.
+struct Holder {
+    std::optional<doc::Space> space;
+    std::string block;
+    friend bool operator==(const Holder&, const Holder&) = default;
+};
+
+// The holder of the handle; none when no store holds it.
+std::optional<Holder> holder_of(const doc::Document& document, doc::Handle handle);
+// Adds the entity at the end of the holder's drawing order under the next
+// handle of the handle seed (no layer is created).
+std::expected<doc::Handle, CommandError> add_to_holder(doc::Document& document, const Holder& holder,
+                                                        doc::Common common, doc::EntityKind kind);
+// Takes the object out of its holder.
+void remove_from_holder(doc::Document& document, const Holder& holder, doc::Handle handle);
 
 // The cutting edges of a trim or the boundary edges of an extend.
 struct EdgeSet {
