@@ -1,5 +1,6 @@
 #include "engine/cmd/modify/fillet.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -171,6 +172,63 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_objects(Session& 
     return std::optional{*added};
 }
 
+std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::Handle handle, double radius) {
+    DocumentEntry* entry = session.current_document();
+    if (entry != nullptr && entity_locked(session, handle))
+        return std::unexpected(CommandError::plain("The object is on a locked layer."));
+    auto source = entity_clone(session, handle);
+    if (!source) return std::unexpected(source.error());
+    const auto* pl = doc::get_if<doc::LwPolyline>(&source->kind);
+    if (pl == nullptr) return std::unexpected(CommandError::plain("Select a 2D polyline."));
+    const std::size_t n = pl->vertices.size();
+    if (n < 3) return 0;
+    const auto& v = pl->vertices;
+    std::vector<double> d(n, 0.0);
+    std::vector<double> phi(n, 0.0);
+    const auto unit = [](doc::Vec2 w) { return w.length() <= 1e-9 ? doc::Vec2{0, 0} : w * (1.0 / w.length()); };
+    const auto test_corner = [&](std::size_t i, std::size_t prev, std::size_t next) {
+        if (std::abs(v[prev].bulge) > 1e-12 || std::abs(v[i].bulge) > 1e-12) return;
+        const doc::Vec2 a = unit(v[prev].p - v[i].p);
+        const doc::Vec2 b = unit(v[next].p - v[i].p);
+        if ((a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0)) return;
+        const double h = std::acos(std::clamp(a.dot(b), -1.0, 1.0)) / 2.0;
+        if (h < 1e-9 || std::abs(std::numbers::pi / 2 - h) < 1e-9) return;
+        d[i] = radius > 1e-12 ? radius / std::tan(h) : 0.0;
+        phi[i] = std::atan2(a.y * b.x - a.x * b.y, -a.y * b.y - a.x * b.x);
+    };
+    if (pl->closed) {
+        test_corner(0, n - 1, 1);
+        for (std::size_t i = 1; i < n; ++i) test_corner(i, i - 1, (i + 1) % n);
+    } else {
+        for (std::size_t i = 1; i + 1 < n; ++i) test_corner(i, i - 1, i + 1);
+    }
+    // A side too short for the arcs at both its ends keeps both corners.
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t next = (k + 1) % n;
+        if ((v[next].p - v[k].p).length() + 1e-9 < d[k] + d[next]) d[k] = d[next] = 0.0;
+    }
+    doc::LwPolyline out = *pl;
+    out.vertices.clear();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (d[i] <= 1e-12) {
+            out.vertices.push_back(v[i]);
+            continue;
+        }
+        const std::size_t prev = i == 0 ? n - 1 : i - 1;
+        const std::size_t next = (i + 1) % n;
+        const doc::Vec2 a = unit(v[prev].p - v[i].p);
+        const doc::Vec2 b = unit(v[next].p - v[i].p);
+        out.vertices.push_back({v[i].p + a * d[i], std::tan(phi[i] / 4.0), v[i].start_width, v[i].end_width});
+        out.vertices.push_back({v[i].p + b * d[i], 0.0, v[i].start_width, v[i].end_width});
+        ++count;
+    }
+    doc::Document& document = doc::make_mut(entry->model);
+    if (auto done = document.entity_for_edit(handle, [&](doc::Entity& e) { e.kind = out; }); !done)
+        return std::unexpected(CommandError::from_error(done.error()));
+    return count;
+}
+
 namespace {
 
 std::optional<doc::Handle> handle_value(const nlohmann::json& params, std::string_view key) {
@@ -200,16 +258,27 @@ std::expected<nlohmann::json, CommandError> run_fillet(Session& session, const n
         return std::unexpected(CommandError::invalid_params("fillet", std::move(message)));
     };
     if (!params.is_object() || params.empty()) return invalid("`h1` is required");
+    const nlohmann::json* given = param_value(params, "radius");
+    const auto radius_now = [&] {
+        return given != nullptr && given->is_number() && finite_number(*given) ? *finite_number(*given)
+                                                                               : fillet_radius_setting(session);
+    };
+    if (const nlohmann::json* poly = param_value(params, "polyline"); poly != nullptr && *poly == true) {
+        auto handle = handle_value(params, "handle");
+        if (!handle) handle = handle_value(params, "h1");
+        if (!handle) return invalid("`handle` (polyline) is required");
+        if (session.current_document() == nullptr) return std::unexpected(CommandError::no_document());
+        auto count = fillet_polyline(session, *handle, radius_now());
+        if (!count) return std::unexpected(count.error());
+        return nlohmann::json{{"filleted", *count}};
+    }
     const auto h1 = handle_value(params, "h1");
     if (!h1) return invalid("`h1` is required");
     const auto h2 = handle_value(params, "h2");
     if (!h2) return invalid("`h2` is required");
     DocumentEntry* entry = session.current_document();
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
-    const nlohmann::json* given = param_value(params, "radius");
-    const double radius = given != nullptr && given->is_number() && finite_number(*given)
-                              ? *finite_number(*given)
-                              : fillet_radius_setting(session);
+    const double radius = radius_now();
     const doc::Vec2 p1 = point_param(params, "p1").value_or(doc::Vec2{0, 0});
     const doc::Vec2 p2 = point_param(params, "p2").value_or(doc::Vec2{0, 0});
     const nlohmann::json* trim_value = param_value(params, "trim");

@@ -41,7 +41,12 @@ std::pair<double, double> fillet_arc_angles(doc::Vec2 t1, doc::Vec2 t2, std::opt
 std::expected<std::optional<doc::Handle>, CommandError> fillet_objects(Session& session, doc::Handle h1, doc::Vec2 p1,
                                                                        doc::Handle h2, doc::Vec2 p2, double radius);
 
-// {h1, p1, h2, p2, radius?, trim?} → {"arc": handle or null}.
+// Rounds every corner of a light polyline between two straight segments
+// that has room for an arc of the radius; answers how many were rounded.
+std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::Handle handle, double radius);
+
+// {h1, p1, h2, p2, radius?, trim?} → {"arc": handle or null};
+// {handle, polyline: true, radius?} → {"filleted": count}.
 std::expected<nlohmann::json, CommandError> run_fillet(Session& session, const nlohmann::json& params);
 
 }  // namespace plandrix::engine::cmd::modify::fillet

@@ -81,5 +81,44 @@ TEST_F(FilletTest, Refusals) {
     for (const Case& c : cases) EXPECT_EQ(run("fillet", c.params).error().message(), c.message) << c.params.dump();
 }
 
+TEST_F(FilletTest, PolylineCornersAreRoundedWhereTheyHaveRoom) {
+    struct Case {
+        std::vector<doc::Vec2> points;
+        bool closed;
+        double radius;
+        std::size_t filleted;
+    };
+    const Case cases[] = {
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 1, 4},
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false, 1, 2},
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 6, 0},
+        // Right angles at 1, 2 and 3: the side 1→2 drops corners 1 and 2.
+        {{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}}, false, 6, 1},
+        {{{0, 0}, {10, 0}, {20, 0}}, false, 1, 0},  // in line
+        {{{0, 0}, {10, 0}, {10, 10}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        doc::LwPolyline pl;
+        for (const doc::Vec2 p : c.points) pl.vertices.push_back({p});
+        pl.closed = c.closed;
+        const doc::Handle h = add(pl);
+        auto r = run("fillet", {{"polyline", true}, {"h1", hex(h)}, {"radius", c.radius}});
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(*r, (json{{"filleted", c.filleted}})) << c.points.size() << " " << c.radius;
+        EXPECT_EQ(kind<doc::LwPolyline>(h).vertices.size(), c.points.size() + c.filleted);
+    }
+    doc::LwPolyline sq;
+    sq.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+    sq.closed = true;
+    const doc::Handle h = add(sq);
+    ASSERT_TRUE(run("fillet", {{"polyline", true}, {"handle", hex(h)}, {"radius", 1}}));
+    EXPECT_NEAR(kind<doc::LwPolyline>(h).vertices[0].bulge, std::tan(std::numbers::pi / 8), 1e-12);
+    EXPECT_NEAR((kind<doc::LwPolyline>(h).vertices[0].p - doc::Vec2{0, 1}).length(), 0.0, 1e-12);
+    const doc::Handle p3 = add(doc::Polyline3d{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false});
+    EXPECT_EQ(run("fillet", {{"polyline", true}, {"handle", hex(p3)}}).error().message(), "Select a 2D polyline.");
+    EXPECT_EQ(run("fillet", {{"polyline", true}}).error().message(),
+              "invalid parameters for `fillet`: `handle` (polyline) is required");
+}
+
 }  // namespace
 }  // namespace plandrix::engine::cmd::modify
