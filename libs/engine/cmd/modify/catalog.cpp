@@ -5,6 +5,7 @@
 
 #include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/modify/break_join.hpp"
+#include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/transform.hpp"
@@ -80,7 +81,9 @@ CommandList commands() {
                               "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, "
                               "radius?}",
                               &fillet::run_fillet));
-    // chamfer, explode
+    // chamfer
+    rows.push_back(
+        modify_row("explode", "Explode", {"x"}, "{handles?}", &explode::run, select_then("explode", "EXPLODE")));
     rows.push_back(modify_row("break", "Break", {"br"},
                               "{handle, p1, p2} \u2192 {handles: the object (kept, reshaped) then the new pieces; none "
                               "when nothing is left}",
