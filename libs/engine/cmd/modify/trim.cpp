@@ -387,6 +387,128 @@ std::expected<Pieces, CommandError> trim_arc(const doc::Arc& arc, std::span<cons
     return out;
 }
 
+namespace {
+
+// The signed distance of a point from a cutting segment: from an arc's
+// circle, or from the infinite line through a straight segment.
+double signed_distance(const geom::Segment& cut, doc::Vec2 q) {
+    if (const auto* arc = std::get_if<geom::Segment::Arc>(&cut.shape)) return (q - arc->centre).length() - arc->radius;
+    const auto& line = std::get<geom::Segment::Line>(cut.shape);
+    const doc::Vec2 d = line.end - line.start;
+    return ((q.y - line.start.y) * d.x - (q.x - line.start.x) * d.y) / std::max(d.length(), 1e-300);
+}
+
+// The parameters where a sampled curve crosses the cutting segments: each
+// chord crossing estimated, then refined by bisection where the curve
+// changes side.
+template <class P>
+std::vector<double> crossing_params(const std::vector<double>& ts, P&& point, std::span<const geom::Segment> cuts) {
+    std::vector<double> out;
+    for (std::size_t i = 1; i < ts.size(); ++i) {
+        const double u = ts[i - 1];
+        const double v = ts[i];
+        const doc::Vec2 a = point(u);
+        const doc::Vec2 b = point(v);
+        const geom::Segment chord{geom::Segment::Line{a, b}};
+        for (const geom::Segment& cut : cuts) {
+            for (const doc::Vec2 p : geom::segment_intersections(chord, cut, false)) {
+                double t = u + std::clamp(line_param(a, b, p), 0.0, 1.0) * (v - u);
+                double lo = u;
+                double hi = v;
+                double g_lo = signed_distance(cut, a);
+                const double g_hi = signed_distance(cut, b);
+                if (std::isfinite(g_lo) && std::isfinite(g_hi) && g_lo * g_hi <= 0.0) {
+                    for (int k = 0; k < 60; ++k) {
+                        const double mid = (lo + hi) * 0.5;
+                        const double g_mid = signed_distance(cut, point(mid));
+                        if (g_lo * g_mid <= 0.0) {
+                            hi = mid;
+                        } else {
+                            lo = mid;
+                            g_lo = g_mid;
+                        }
+                    }
+                    t = (lo + hi) * 0.5;
+                }
+                out.push_back(t);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::expected<Pieces, CommandError> trim_ellipse(const doc::Ellipse& ellipse, std::span<const geom::Segment> cuts,
+                                                 doc::Vec2 pick) {
+    const doc::Vec2 c = ellipse.center.xy();
+    const doc::Vec2 m = ellipse.major.xy();
+    const geom::Ellipse curve{c, m, ellipse.ratio, ellipse.start, ellipse.end};
+    doc::Ellipse flat = ellipse;  // the pieces lie at z = 0
+    flat.center.z = 0.0;
+    const double raw_sweep = norm_angle(ellipse.end - ellipse.start);
+    const double sweep = raw_sweep <= 1e-9 ? kTwoPi : raw_sweep;
+    std::vector<double> ts;
+    for (int i = 0; i <= 720; ++i) ts.push_back(ellipse.start + i * sweep / 720.0);
+    std::vector<double> params = crossing_params(ts, [&](double t) { return curve.point_at(t); }, cuts);
+    for (double& p : params) p = norm_angle(p);
+    const double len = m.length();
+    double phi = 0.0;
+    if (len >= 1e-9) {
+        const doc::Vec2 u = m * (1.0 / len);
+        const doc::Vec2 d = pick - c;
+        phi = norm_angle(std::atan2((d.y * u.x - d.x * u.y) / std::max(len * ellipse.ratio, 1e-9), d.dot(u) / len));
+    }
+    const bool full = !std::isfinite(ellipse.end - ellipse.start) || raw_sweep <= 1e-9 ||
+                      std::abs(raw_sweep - kTwoPi) <= 1e-9;
+    if (full) {
+        std::ranges::sort(params);
+        std::vector<double> theta;
+        for (double p : params) {
+            if (theta.empty() || p - theta.back() > 1e-9) theta.push_back(p);
+        }
+        if (theta.size() < 2)
+            return std::unexpected(CommandError::plain("Ellipse must intersect cutting edges at two or more points."));
+        const std::size_t n = theta.size();
+        for (std::size_t i = 1; i <= n; ++i) {
+            const double v = theta[i - 1];
+            const double x = theta[i % n];
+            const double g = norm_angle(x - v);
+            const double h = norm_angle(phi - v);
+            if ((g <= 1e-9 ? h <= kTwoPi + 1e-12 : h <= g + 1e-12) || kTwoPi - h < 1e-12) {
+                doc::Ellipse out = flat;
+                out.start = x;
+                out.end = v;
+                return Pieces{out};
+            }
+        }
+        return std::unexpected(no_cut());
+    }
+    const double start = ellipse.start;
+    std::vector<double> offs;
+    for (double p : params) {
+        const double off = norm_angle(p - start);
+        if (off > 1e-9 && off < sweep - 1e-9) offs.push_back(off);
+    }
+    std::ranges::sort(offs);
+    // A pick beyond the arc counts at the end it is angularly nearer to.
+    const double q = offset_in_sweep(phi, start, sweep);
+    const auto [lo, hi] = around(offs, q, 0.0, sweep);
+    if (lo == 0.0 && hi == sweep) return std::unexpected(no_cut());
+    Pieces out;
+    if (lo > 0.0) {
+        doc::Ellipse piece = flat;
+        piece.end = norm_angle(start + lo);
+        out.push_back(piece);
+    }
+    if (hi < sweep) {
+        doc::Ellipse piece = flat;
+        piece.start = norm_angle(start + hi);
+        out.push_back(piece);
+    }
+    return out;
+}
+
 std::vector<geom::PolyVertex> sub_polyline(std::span<const geom::Segment> path, double from, double to) {
     std::vector<geom::PolyVertex> out;
     double u = 0.0;
@@ -496,6 +618,8 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& sessi
         pieces = trim_arc(*arc, *cuts, pick);
     } else if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) {
         pieces = trim_polyline(*pl, *cuts, pick);
+    } else if (const auto* ellipse = doc::get_if<doc::Ellipse>(&kind)) {
+        pieces = trim_ellipse(*ellipse, *cuts, pick);
     }
     if (!pieces) return std::unexpected(pieces.error());
     return replace_with_pieces(session, handle, std::move(*pieces));

@@ -88,6 +88,10 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_polyline(const do
                                                                         std::span<const geom::Segment> cuts,
                                                                         doc::Vec2 pick);
 
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_ellipse(const doc::Ellipse& ellipse,
+                                                                       std::span<const geom::Segment> cuts,
+                                                                       doc::Vec2 pick);
+
 // The part of a path of segments between two distances along it, as
 // polyline vertices (widths 0, bulges of the kept arc parts).
 std::vector<geom::PolyVertex> sub_polyline(std::span<const geom::Segment> path, double from, double to);

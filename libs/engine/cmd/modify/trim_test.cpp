@@ -198,6 +198,32 @@ TEST_F(TrimTest, ClosedPolylineCrossedOnceIsRefusedUnchanged) {
     EXPECT_TRUE(kind<doc::LwPolyline>(target).closed);
 }
 
+TEST_F(TrimTest, FullEllipseLosesThePickedSpan) {
+    // Major axis 10 along x, minor 5: crossed by the axes' positive halves.
+    const doc::Handle target = add(doc::Ellipse{{0, 0, 2}, {10, 0, 0}, 0.5, 0.0, 2 * kPi});
+    line(0, 0, 20, 0);
+    EXPECT_EQ(trim_object(session, target, {-10, 0}, {}).error().message(),
+              "Ellipse must intersect cutting edges at two or more points.");
+    line(0, 0, 0, 20);
+    ASSERT_TRUE(trim_object(session, target, {-10, 0}, {}));
+    const auto& e = kind<doc::Ellipse>(target);
+    EXPECT_NEAR(e.start, 0.0, 1e-9);
+    EXPECT_NEAR(e.end, kPi / 2, 1e-9);
+    EXPECT_EQ(e.center.z, 0.0);
+}
+
+TEST_F(TrimTest, EllipticalArcSplitsAroundThePick) {
+    const doc::Handle target = add(doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0.0, kPi});
+    line(0, 0, 0, 20);                    // crosses at parameter π/2
+    line(-20, 2.5, 0, 2.5);               // crosses at parameter 5π/6
+    auto left = trim_object(session, target, {-8, 3}, {});  // between the two
+    ASSERT_TRUE(left) << left.error().message();
+    ASSERT_EQ(left->size(), 2u);
+    EXPECT_NEAR(kind<doc::Ellipse>(target).end, kPi / 2, 1e-9);
+    EXPECT_NEAR(kind<doc::Ellipse>((*left)[1]).start, 5 * kPi / 6, 1e-9);
+    EXPECT_NEAR(kind<doc::Ellipse>((*left)[1]).end, kPi, 1e-12);
+}
+
 TEST_F(TrimTest, OtherKindsCannotBeTrimmed) {
     const doc::Handle target = add(doc::Point{{1, 1, 0}});
     line(0, 0, 2, 2);
