@@ -106,6 +106,24 @@ void entity_segments(const doc::Entity& e, bool extend, std::vector<geom::Segmen
     for (const doc::Curve& c : doc::curves(e.kind)) curve_segments(c, out);
 }
 
+// Sorted, each value more than 1e-9 above the one kept before it.
+std::vector<double> sorted_distinct(std::vector<double> values) {
+    std::ranges::sort(values);
+    std::vector<double> out;
+    for (double v : values) {
+        if (out.empty() || v - out.back() > 1e-9) out.push_back(v);
+    }
+    return out;
+}
+
+// Whether the counter-clockwise span from angle v to angle x holds `phi`
+// (a vanishing span is a full turn).
+bool span_holds(double v, double x, double phi) {
+    const double g = norm_angle(x - v);
+    const double h = norm_angle(phi - v);
+    return (g <= 1e-9 ? h <= kTwoPi + 1e-12 : h <= g + 1e-12) || kTwoPi - h < 1e-12;
+}
+
 // The crossings of `seg` with every cutting segment, in cutting order.
 template <class F>
 void for_each_crossing(const geom::Segment& seg, std::span<const geom::Segment> cuts, F&& f) {
@@ -338,11 +356,7 @@ std::expected<Pieces, CommandError> trim_circle(const doc::Circle& circle, std::
     std::vector<double> raw;
     for_each_crossing(full_circle_segment(c, circle.radius), cuts,
                       [&](doc::Vec2 p) { raw.push_back(norm_angle(std::atan2(p.y - c.y, p.x - c.x))); });
-    std::ranges::sort(raw);
-    std::vector<double> angles;
-    for (double a : raw) {
-        if (angles.empty() || a - angles.back() > 1e-9) angles.push_back(a);
-    }
+    const std::vector<double> angles = sorted_distinct(std::move(raw));
     if (angles.size() < 2)
         return std::unexpected(CommandError::plain("Circle must intersect cutting edges at two or more points."));
     const double phi = norm_angle(std::atan2(pick.y - c.y, pick.x - c.x));
@@ -352,10 +366,7 @@ std::expected<Pieces, CommandError> trim_circle(const doc::Circle& circle, std::
     for (std::size_t i = 1; i <= n; ++i) {
         const double v = angles[i - 1];
         const double x = angles[i % n];
-        const double g = norm_angle(x - v);
-        const double h = norm_angle(phi - v);
-        const bool inside = (g <= 1e-9 ? h <= kTwoPi + 1e-12 : h <= g + 1e-12) || kTwoPi - h < 1e-12;
-        if (inside) {
+        if (span_holds(v, x, phi)) {
             from = v;
             to = x;
         }
@@ -462,20 +473,14 @@ std::expected<Pieces, CommandError> trim_ellipse(const doc::Ellipse& ellipse, st
     const bool full = !std::isfinite(ellipse.end - ellipse.start) || raw_sweep <= 1e-9 ||
                       std::abs(raw_sweep - kTwoPi) <= 1e-9;
     if (full) {
-        std::ranges::sort(params);
-        std::vector<double> theta;
-        for (double p : params) {
-            if (theta.empty() || p - theta.back() > 1e-9) theta.push_back(p);
-        }
+        const std::vector<double> theta = sorted_distinct(std::move(params));
         if (theta.size() < 2)
             return std::unexpected(CommandError::plain("Ellipse must intersect cutting edges at two or more points."));
         const std::size_t n = theta.size();
         for (std::size_t i = 1; i <= n; ++i) {
             const double v = theta[i - 1];
             const double x = theta[i % n];
-            const double g = norm_angle(x - v);
-            const double h = norm_angle(phi - v);
-            if ((g <= 1e-9 ? h <= kTwoPi + 1e-12 : h <= g + 1e-12) || kTwoPi - h < 1e-12) {
+            if (span_holds(v, x, phi)) {
                 doc::Ellipse out = flat;
                 out.start = x;
                 out.end = v;
@@ -578,11 +583,7 @@ std::expected<Pieces, CommandError> trim_polyline(const doc::LwPolyline& polylin
         return out;
     }
     // A loop crossed at fewer than two places has no span to take out.
-    std::vector<double> distinct;
-    for (double n : cut_at) {
-        if (distinct.empty() || n - distinct.back() > 1e-9) distinct.push_back(n);
-    }
-    if (distinct.size() < 2)
+    if (sorted_distinct(cut_at).size() < 2)
         return std::unexpected(CommandError::plain("Polyline must intersect cutting edges at two or more points."));
     if (!std::isfinite(l)) l = cut_at.back() - total;
     if (!std::isfinite(m)) m = cut_at.front() + total;
