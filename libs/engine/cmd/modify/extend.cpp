@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc/document.hpp"
+#include "geom/ellipse.hpp"
 #include "geom/intersect.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
@@ -120,6 +121,35 @@ std::expected<doc::EntityKind, CommandError> extend_polyline(doc::LwPolyline pl,
     return pl;
 }
 
+std::expected<doc::EntityKind, CommandError> extend_ellipse(const doc::Ellipse& ellipse,
+                                                            std::span<const geom::Segment> bounds, doc::Vec2 pick) {
+    const double diff = ellipse.end - ellipse.start;
+    double span = std::isfinite(diff) ? std::fmod(diff, kTwoPi) : kTwoPi;
+    if (span < 0.0) span += kTwoPi;
+    if (!std::isfinite(span) || span >= kTwoPi || span <= 1e-9 || std::abs(span - kTwoPi) <= 1e-9)
+        return std::unexpected(CommandError::plain("Cannot extend a closed ellipse."));
+    const geom::Ellipse curve{ellipse.center.xy(), ellipse.major.xy(), ellipse.ratio, ellipse.start, ellipse.end};
+    const auto at = [&](double t) { return curve.point_at(t); };
+    std::vector<double> ts;
+    for (int i = 0; i <= 720; ++i) ts.push_back(i * kTwoPi / 720.0);
+    std::vector<double> candidates;
+    for (const double t : crossing_params(ts, at, bounds)) {
+        const double n = norm_angle(t);
+        const double rel = norm_angle(n - ellipse.start);
+        if (rel > span + 1e-12 && kTwoPi - rel >= 1e-12) candidates.push_back(n);
+    }
+    if (candidates.empty()) return std::unexpected(no_edge());
+    doc::Ellipse out = ellipse;
+    out.center.z = 0.0;
+    out.major.z = 0.0;
+    if ((pick - at(ellipse.start)).length() <= (pick - at(ellipse.end)).length()) {
+        out.start = norm_angle(nearest_angle(candidates, [&](double t) { return norm_angle(ellipse.start - t); }));
+    } else {
+        out.end = norm_angle(nearest_angle(candidates, [&](double t) { return norm_angle(t - ellipse.end); }));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<doc::Vec2> nearest_hit_ahead(doc::Vec2 end, doc::Vec2 u, std::span<const geom::Segment> bounds) {
@@ -143,6 +173,7 @@ std::expected<doc::EntityKind, CommandError> extended_geometry(const doc::Entity
     if (const auto* line = doc::get_if<doc::Line>(&kind)) return extend_line(*line, bounds, pick);
     if (const auto* arc = doc::get_if<doc::Arc>(&kind)) return extend_arc(*arc, bounds, pick);
     if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) return extend_polyline(*pl, bounds, pick);
+    if (const auto* ellipse = doc::get_if<doc::Ellipse>(&kind)) return extend_ellipse(*ellipse, bounds, pick);
     return std::unexpected(CommandError::plain("Cannot extend that object."));
 }
 

@@ -409,11 +409,10 @@ double signed_distance(const geom::Segment& cut, doc::Vec2 q) {
     return ((q.y - line.start.y) * d.x - (q.x - line.start.x) * d.y) / std::max(d.length(), 1e-300);
 }
 
-// The parameters where a sampled curve crosses the cutting segments: each
-// chord crossing estimated, then refined by bisection where the curve
-// changes side.
-template <class P>
-std::vector<double> crossing_params(const std::vector<double>& ts, P&& point, std::span<const geom::Segment> cuts) {
+}  // namespace
+
+std::vector<double> crossing_params(const std::vector<double>& ts, const std::function<doc::Vec2(double)>& point,
+                                    std::span<const geom::Segment> cuts) {
     std::vector<double> out;
     for (std::size_t i = 1; i < ts.size(); ++i) {
         const double u = ts[i - 1];
@@ -447,8 +446,6 @@ std::vector<double> crossing_params(const std::vector<double>& ts, P&& point, st
     }
     return out;
 }
-
-}  // namespace
 
 std::expected<Pieces, CommandError> trim_ellipse(const doc::Ellipse& ellipse, std::span<const geom::Segment> cuts,
                                                  doc::Vec2 pick) {

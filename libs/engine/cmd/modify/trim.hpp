@@ -6,6 +6,7 @@
 // object's own handle and further pieces as new objects beside it.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,6 +92,12 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_polyline(const do
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_ellipse(const doc::Ellipse& ellipse,
                                                                        std::span<const geom::Segment> cuts,
                                                                        doc::Vec2 pick);
+
+// The parameters where a curve sampled at the increasing parameters `ts`
+// crosses the cutting segments: chord crossings refined by 60 bisection
+// steps where the curve changes side of the segment.
+std::vector<double> crossing_params(const std::vector<double>& ts, const std::function<doc::Vec2(double)>& point,
+                                    std::span<const geom::Segment> cuts);
 
 // The part of a path of segments between two distances along it, as
 // polyline vertices (widths 0, bulges of the kept arc parts).

@@ -1,5 +1,7 @@
 #include "engine/cmd/modify/trimextend.hpp"
 
+#include <numbers>
+
 #include "engine/cmd/modify/modify_test_support.hpp"
 
 namespace plandrix::engine::cmd::modify {
@@ -175,6 +177,14 @@ TEST_F(TrimExtendTest, ExtendArcAndPolylineEnds) {
     EXPECT_EQ(kind<doc::LwPolyline>(poly).vertices[1].p, (doc::Vec2{0, 4.9}));
     EXPECT_EQ(run("extend", {{"handle", hex(add(doc::Circle{{0, 0, 0}, 1}))}, {"pick", {1, 0}}}).error().message(),
               "Cannot extend that object.");
+    // An elliptical arc grows along its ellipse to the edge.
+    const doc::Handle ell = add(doc::Ellipse{{0, 20, 0}, {10, 0, 0}, 0.5, 0.0, 1.0});
+    line(-20, 20, 0, 20);  // meets the ellipse at parameter π
+    ASSERT_TRUE(run("extend", {{"handle", hex(ell)}, {"pick", {5, 24}}}));
+    EXPECT_NEAR(kind<doc::Ellipse>(ell).end, std::numbers::pi, 1e-9);
+    const doc::Handle whole = add(doc::Ellipse{{0, 50, 0}, {10, 0, 0}, 0.5, 0.0, 2 * std::numbers::pi});
+    EXPECT_EQ(run("extend", {{"handle", hex(whole)}, {"pick", {10, 50}}}).error().message(),
+              "Cannot extend a closed ellipse.");
 }
 
 }  // namespace
