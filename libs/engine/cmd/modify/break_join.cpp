@@ -119,6 +119,58 @@ std::expected<std::vector<doc::Handle>, CommandError> break_object(Session& sess
     return replace_with_pieces(session, handle, std::move(*pieces));
 }
 
+Prompt BreakCommand::prompt(const Session& /*session*/) const {
+    PromptAccept accept;
+    accept.point = true;
+    accept.enter = true;
+    if (!handle_) {
+        Prompt p("Select object", accept);
+        p.pick_one = true;
+        return p;
+    }
+    if (first_pending_) return Prompt("Specify first break point", accept);
+    return Prompt("Specify second break point", accept).with_keywords({"First point"});
+}
+
+StepResult BreakCommand::step(Session& session, const Input& input) {
+    if (std::holds_alternative<Input::Cancel>(input.value)) return StepOutcome::Cancelled;
+    if (std::holds_alternative<Input::Enter>(input.value)) return StepOutcome::Done;
+    std::optional<doc::Vec2> point;
+    if (const auto* p = std::get_if<Input::Point>(&input.value)) point = p->point;
+    if (const auto* s = std::get_if<Input::SnappedPoint>(&input.value)) point = s->snap.point;
+    if (!handle_) {
+        if (!point) return StepOutcome::Continue;
+        auto picked = session.pick_near(session.target_space(), *point, pick_tolerance(session));
+        if (!picked) return std::unexpected(picked.error());
+        if (!*picked) {
+            session.history("*Invalid selection*");
+            return StepOutcome::Continue;
+        }
+        handle_ = **picked;
+        first_ = *point;
+        session.set_selection({*handle_});
+        return StepOutcome::Continue;
+    }
+    if (const auto* k = std::get_if<Input::Keyword>(&input.value); k != nullptr && k->text == "First point") {
+        first_pending_ = true;
+        return StepOutcome::Continue;
+    }
+    if (!point) return StepOutcome::Continue;
+    if (first_pending_) {
+        first_ = *point;
+        first_pending_ = false;
+        return StepOutcome::Continue;
+    }
+    auto broken = break_object(session, *handle_, first_, *point);
+    if (!broken) {
+        // The same object and first point stay; the second point is asked again.
+        session.history(broken.error().message());
+        return StepOutcome::Continue;
+    }
+    session.set_selection({});
+    return StepOutcome::Done;
+}
+
 std::expected<nlohmann::json, CommandError> run_break(Session& session, const nlohmann::json& params) {
     auto handle = first_handle(session, params, "break");
     if (!handle) return std::unexpected(handle.error());

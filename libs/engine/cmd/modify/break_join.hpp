@@ -12,6 +12,7 @@
 #include "doc/entity.hpp"
 #include "geom/segment.hpp"
 #include "engine/command_error.hpp"
+#include "engine/interactive.hpp"
 
 namespace plandrix::engine {
 class Session;
@@ -38,6 +39,20 @@ std::expected<doc::Handle, CommandError> join_objects(Session& session, const st
 std::vector<geom::Segment> chain_segments(const std::vector<geom::Segment>& pool, std::vector<std::size_t>& used);
 
 std::expected<nlohmann::json, CommandError> run_join(Session& session, const nlohmann::json& params);
+
+// The typed BREAK: pick the object (the pick is the first break point
+// unless "First point" gives another), then the second break point.
+class BreakCommand final : public InteractiveCommand {
+public:
+    std::string_view name() const override { return "BREAK"; }
+    Prompt prompt(const Session& session) const override;
+    StepResult step(Session& session, const Input& input) override;
+
+private:
+    std::optional<doc::Handle> handle_;
+    doc::Vec2 first_;
+    bool first_pending_ = false;
+};
 
 std::expected<nlohmann::json, CommandError> run_break(Session& session, const nlohmann::json& params);
 std::expected<nlohmann::json, CommandError> run_breakatpoint(Session& session, const nlohmann::json& params);

@@ -1,5 +1,7 @@
 #include "engine/cmd/modify/break_join.hpp"
 
+#include "engine/input.hpp"
+
 #include <numbers>
 
 #include "engine/cmd/modify/modify_test_support.hpp"
@@ -66,6 +68,22 @@ TEST_F(BreakTest, ClosedPolylineOpensFromP2ToP1) {
     EXPECT_EQ(left.elevation, 4.0);
     EXPECT_FALSE(left.closed);
     EXPECT_EQ(left.vertices[3].start_width, 0.0);
+}
+
+TEST_F(BreakTest, TypedBreakWithTheFirstPointKeyword) {
+    const doc::Handle h = line(0, 0, 10, 0);
+    ASSERT_TRUE(session.start_command("br"));
+    EXPECT_EQ(session.prompt()->message, "Select object");
+    ASSERT_TRUE(session.handle_input(Input::Point{{5, 0}}));
+    EXPECT_EQ(session.prompt()->message, "Specify second break point");
+    ASSERT_TRUE(session.handle_input(Input::Keyword{"First point"}));
+    EXPECT_EQ(session.prompt()->message, "Specify first break point");
+    ASSERT_TRUE(session.handle_input(Input::Point{{2, 0}}));
+    ASSERT_TRUE(session.handle_input(Input::Point{{4, 0}}));
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_EQ(kind<doc::Line>(h).b.x, 2.0);
+    ASSERT_FALSE(session.current_document()->undo.steps.empty());
+    EXPECT_EQ(session.current_document()->undo.steps.back().label, "Break");
 }
 
 TEST_F(BreakTest, Refusals) {

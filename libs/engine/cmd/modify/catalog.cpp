@@ -87,7 +87,10 @@ CommandList commands() {
     rows.push_back(modify_row("break", "Break", {"br"},
                               "{handle, p1, p2} \u2192 {handles: the object (kept, reshaped) then the new pieces; none "
                               "when nothing is left}",
-                              &break_join::run_break));
+                              &break_join::run_break,
+                              [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+                                  return std::make_unique<break_join::BreakCommand>();
+                              }));
     rows.push_back(modify_row("breakatpoint", "Break At Point", {},
                               "{handle, at} \u2192 {handles: the object (kept, reshaped) then the new piece}",
                               &break_join::run_breakatpoint));
