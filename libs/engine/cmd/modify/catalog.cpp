@@ -8,6 +8,7 @@
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/offset.hpp"
+#include "engine/cmd/modify/oops.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trimextend.hpp"
 
@@ -51,7 +52,10 @@ CommandList commands() {
     CommandList rows;
     rows.push_back(modify_row("erase", "Erase", {"e", "delete"}, "{handles?: [hex]} (default: selection)",
                               &transform::run_erase, select_then("erase", "ERASE")));
-    // oops
+    CommandSpec oops = modify_row("oops", "Oops", {}, "{} (brings back what the last ERASE, BLOCK or -WBLOCK removed)",
+                                  &oops::run);
+    oops.menu_path.clear();  // no menu entry
+    rows.push_back(std::move(oops));
     rows.push_back(modify_row("move", "Move", {"m"}, "{handles?, from?: [x,y], to?: [x,y] | delta: [dx,dy]}",
                               &transform::run_move));
     rows.push_back(modify_row("copy", "Copy", {"co", "cp"}, "{handles?, delta: [dx,dy] | from,to, count?: n}",

@@ -6,6 +6,7 @@
 
 #include "doc/document.hpp"
 #include "engine/cmd/modify/answer.hpp"
+#include "engine/cmd/modify/oops.hpp"
 #include "doc/transform.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/json_params.hpp"
@@ -138,15 +139,15 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
 std::expected<nlohmann::json, CommandError> run_erase(Session& session, const nlohmann::json& params) {
     auto handles = handles_param(session, params);
     if (!handles) return std::unexpected(handles.error());
-    DocumentEntry* entry = session.current_document();
-    if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
-    std::size_t erased = 0;
+    if (session.current_document() == nullptr) return std::unexpected(CommandError::no_document());
+    std::vector<doc::Handle> unlocked;
     for (const doc::Handle h : *handles) {
-        if (entity_locked(session, h)) continue;
-        if (doc::make_mut(entry->model).remove_entity(h)) ++erased;
+        if (!entity_locked(session, h)) unlocked.push_back(h);
     }
+    auto erased = erase_entities(session, unlocked);
+    if (!erased) return std::unexpected(erased.error());
     session.set_selection({});
-    return nlohmann::json{{"erased", erased}};
+    return nlohmann::json{{"erased", *erased}};
 }
 
 std::expected<nlohmann::json, CommandError> run_move(Session& session, const nlohmann::json& params) {

@@ -81,6 +81,24 @@ TEST_F(TransformTest, EraseLeavesLockedObjectsAndClearsTheSelection) {
     EXPECT_TRUE(session.selection().empty());
 }
 
+TEST_F(TransformTest, OopsBringsBackTheLastErasedObjectsInPlace) {
+    const doc::Handle a = line(0, 0, 1, 0);
+    const doc::Handle b = line(0, 1, 1, 1);
+    const doc::Handle c = line(0, 2, 1, 2);
+    ASSERT_TRUE(run("erase", {{"handles", {hex(b)}}}));
+    EXPECT_FALSE(exists(b));
+    auto r = run("oops", json::object());
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(*r, (json{{"restored", 1}}));
+    std::vector<doc::Handle> order;
+    for (const doc::Entity& e : model().model.iter()) order.push_back(e.handle);
+    EXPECT_EQ(order, (std::vector<doc::Handle>{a, b, c}));
+    EXPECT_EQ(run("oops", json::object()).value(), (json{{"restored", 0}}));
+    const CommandSpec* oops = find_command("oops");
+    ASSERT_NE(oops, nullptr);
+    EXPECT_TRUE(oops->menu_path.empty());
+}
+
 TEST_F(TransformTest, ModifyRowsResolveAndNeedADrawing) {
     const std::pair<const char*, const char*> aliases[] = {{"e", "erase"},  {"DELETE", "erase"}, {"m", "move"},
                                                           {"co", "copy"},  {"cp", "copy"},      {"ro", "rotate"},
