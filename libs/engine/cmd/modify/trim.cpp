@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <utility>
 
 #include "doc/curves.hpp"
@@ -218,7 +219,8 @@ bool is_edge(const doc::Document& document, const doc::Entity& e, const EdgeSet&
 std::expected<std::vector<geom::Segment>, CommandError> cutting_segments_near(const Session& session,
                                                                               const EdgeSet& edges,
                                                                               doc::Handle exclude,
-                                                                              const geom::Extents& near) {
+                                                                              const geom::Extents& near,
+                                                                              const EdgeSnapshot* snapshot) {
     const DocumentEntry* entry = session.current_document();
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
     const doc::Document& document = *entry->model;
@@ -228,22 +230,37 @@ std::expected<std::vector<geom::Segment>, CommandError> cutting_segments_near(co
         const doc::Store* store = document.store(space);
         if (store == nullptr) return std::unexpected(CommandError::plain("no such space"));
         std::vector<geom::Segment> out;
-        std::vector<doc::Handle> seen;
+        std::set<doc::Handle> seen;
         for (const doc::Handle h : *edges.handles) {
-            if (std::ranges::find(seen, h) != seen.end()) continue;
-            seen.push_back(h);
+            if (!seen.insert(h).second) continue;
             const doc::Shared<doc::Entity>* e = store->get(h);
             if (e != nullptr && is_edge(document, **e, edges, exclude)) entity_segments(**e, false, out);
         }
         return out;
     }
-    const auto index = SpatialIndex::for_space(document, space);
-    if (index == nullptr || near.is_empty()) return cutting_segments(session, edges, exclude);
+    if (near.is_empty()) return cutting_segments(session, edges, exclude);
     const double margin = 1e-6 * (1.0 + std::abs(near.max.x - near.min.x) + std::abs(near.max.y - near.min.y));
     geom::Extents rect = near;
     rect.min = rect.min - doc::Vec2{margin, margin};
     rect.max = rect.max + doc::Vec2{margin, margin};
     std::vector<geom::Segment> out;
+    if (snapshot != nullptr) {
+        const doc::Store* store = document.store(space);
+        const auto positions = snapshot->index->query_rect(rect, true);
+        if (store == nullptr || !positions) return cutting_segments(session, edges, exclude);
+        const auto offer = [&](doc::Handle h) {
+            const doc::Shared<doc::Entity>* e = store->get(h);
+            if (e != nullptr && is_edge(document, **e, edges, exclude)) entity_segments(**e, false, out);
+        };
+        for (const std::uint32_t pos : *positions) {
+            // The object as it is now, not as the snapshot holds it.
+            if (const auto held = snapshot->index->entry(pos)) offer(held->first->handle);
+        }
+        for (std::uint64_t h = snapshot->seed_before; h < document.handle_seed; ++h) offer(doc::Handle{h});
+        return out;
+    }
+    const auto index = SpatialIndex::for_space(document, space);
+    if (index == nullptr) return cutting_segments(session, edges, exclude);
     for (const IndexCandidate& c : SpatialIndex::locate_in_rect(document, space, index.get(), rect, true, false)) {
         if (c.entity == nullptr || !is_edge(document, *c.entity, edges, exclude)) continue;
         entity_segments(*c.entity, false, out);
@@ -593,8 +610,17 @@ std::expected<Pieces, CommandError> trim_polyline(const doc::LwPolyline& polylin
     return out;
 }
 
+std::optional<EdgeSnapshot> snapshot_edges(const Session& session, const EdgeSet& edges) {
+    const DocumentEntry* entry = session.current_document();
+    if (entry == nullptr || entry->model == nullptr || edges.handles || edges.extend) return std::nullopt;
+    auto index = SpatialIndex::for_space(*entry->model, session.target_space());
+    if (index == nullptr) return std::nullopt;
+    return EdgeSnapshot{std::move(index), entry->model->handle_seed};
+}
+
 std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& session, doc::Handle handle,
-                                                                  doc::Vec2 pick, const EdgeSet& edges) {
+                                                                  doc::Vec2 pick, const EdgeSet& edges,
+                                                                  const EdgeSnapshot* snapshot) {
     const DocumentEntry* entry = session.current_document();
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
     if (entity_locked(session, handle)) return std::unexpected(CommandError::plain("The object is on a locked layer."));
@@ -605,7 +631,7 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& sessi
     const bool in_space = entry->model->entity(handle) != nullptr;
     auto cuts = edges.extend || !in_space
                     ? cutting_segments(session, edges, handle)
-                    : cutting_segments_near(session, edges, handle, entry->model->entity_extents(*found));
+                    : cutting_segments_near(session, edges, handle, entry->model->entity_extents(*found), snapshot);
     if (!cuts) return std::unexpected(cuts.error());
     std::expected<Pieces, CommandError> pieces = std::unexpected(CommandError::plain("Cannot trim that object."));
     if (const auto* line = doc::get_if<doc::Line>(&kind)) {

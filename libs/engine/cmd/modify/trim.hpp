@@ -6,7 +6,9 @@
 // object's own handle and further pieces as new objects beside it.
 
 #include <expected>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,7 @@
 
 namespace plandrix::engine {
 class Session;
+class SpatialIndex;
 }
 
 namespace plandrix::engine::cmd::modify {
@@ -70,10 +73,25 @@ std::expected<std::vector<geom::Segment>, CommandError> cutting_segments(const S
 std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Session& session, doc::Handle handle,
                                                                           std::vector<doc::EntityKind> pieces);
 
+// The target space's index as it stood before a run of trims, and the handle
+// seed then. While a run only trims (objects shrink or go, pieces come with
+// new handles), an edge that meets a trimmed object is offered by this index
+// or carries a newer handle, so one snapshot serves every pick of the run.
+struct EdgeSnapshot {
+    std::shared_ptr<const SpatialIndex> index;
+    std::uint64_t seed_before = 0;
+};
+
+// A snapshot for a run of trims against every shown object (no edge list,
+// edges not extended) in a space large enough to be indexed; none otherwise.
+std::optional<EdgeSnapshot> snapshot_edges(const Session& session, const EdgeSet& edges);
+
 // Cuts the object away between the cutting points on either side of the
-// pick; answers the handles of what is left, the object's own first.
+// pick; answers the handles of what is left, the object's own first. A
+// snapshot taken before the run spares searching the space again.
 std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& session, doc::Handle handle,
-                                                                  doc::Vec2 pick, const EdgeSet& edges);
+                                                                  doc::Vec2 pick, const EdgeSet& edges,
+                                                                  const EdgeSnapshot* snapshot = nullptr);
 
 // The per-kind cuts; each answers the pieces left, start side first.
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_line(const doc::Line& line,

@@ -55,13 +55,13 @@ std::string lower_trimmed(std::string_view text) {
 
 std::expected<std::vector<doc::Handle>, CommandError> apply_at_pick(Session& session, doc::Handle handle,
                                                                     doc::Vec2 pick, bool extend, const EdgeSet& edges,
-                                                                    bool quick) {
+                                                                    bool quick, const modify::EdgeSnapshot* snapshot) {
     if (extend) {
         if (auto grown = modify::extend_object(session, handle, pick, edges); !grown)
             return std::unexpected(grown.error());
         return std::vector<doc::Handle>{handle};
     }
-    auto trimmed = modify::trim_object(session, handle, pick, edges);
+    auto trimmed = modify::trim_object(session, handle, pick, edges, snapshot);
     if (trimmed || !quick) return trimmed;
     if (trimmed.error().message().find("intersect") == std::string::npos) return trimmed;
     // Quick mode: an object with nothing to cut against goes altogether.
@@ -72,6 +72,9 @@ std::expected<std::size_t, CommandError> apply_picks(Session& session, const std
                                                      const EdgeSet& edges, bool quick, double tol) {
     std::size_t count = 0;
     std::optional<CommandError> failure;
+    // Trims only shrink objects, so the space is searched once for the run.
+    const std::optional<modify::EdgeSnapshot> snapshot =
+        extend ? std::nullopt : modify::snapshot_edges(session, edges);
     for (const PickList& list : lists) {
         std::vector<doc::Handle> pieces{list.handle};
         for (const doc::Vec2 pick : list.picks) {
@@ -91,7 +94,7 @@ std::expected<std::size_t, CommandError> apply_picks(Session& session, const std
             }
             if (!chosen) continue;
             const doc::Handle target = pieces[*chosen];
-            auto applied = apply_at_pick(session, target, pick, extend, edges, quick);
+            auto applied = apply_at_pick(session, target, pick, extend, edges, quick, snapshot ? &*snapshot : nullptr);
             if (applied) {
                 pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(*chosen));
                 pieces.insert(pieces.end(), applied->begin(), applied->end());

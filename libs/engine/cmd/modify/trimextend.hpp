@@ -27,7 +27,8 @@ struct PickList {
 // nothing to cut against erases the object.
 std::expected<std::vector<doc::Handle>, CommandError> apply_at_pick(Session& session, doc::Handle handle,
                                                                     doc::Vec2 pick, bool extend, const EdgeSet& edges,
-                                                                    bool quick);
+                                                                    bool quick,
+                                                                    const modify::EdgeSnapshot* snapshot = nullptr);
 // Applies each object's picks to the nearest of its current pieces within
 // three times `tol`; answers the number of successful applications.
 std::expected<std::size_t, CommandError> apply_picks(Session& session, const std::vector<PickList>& lists, bool extend,

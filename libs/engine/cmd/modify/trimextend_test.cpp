@@ -130,6 +130,21 @@ TEST_F(TrimExtendTest, FenceTrimsEachCrossingInFenceOrder) {
     EXPECT_EQ(kind<doc::Line>(target), (doc::Line{{3, 0, 0}, {7, 0, 0}}));
 }
 
+TEST_F(TrimExtendTest, FenceInALargeSpaceCutsAgainstNewPiecesToo) {
+    for (int i = 0; i < 300; ++i) line(100 + i, 100, 100 + i, 101);  // far away, indexed space
+    const doc::Handle target = line(0, 0, 10, 0);
+    line(3, -1, 3, 1);
+    line(7, -1, 7, 1);
+    const doc::Handle upright = line(8, -2, 8, 2);
+    // The target is split between the edges (a new piece from 7 to 10) and
+    // that piece cut back to the upright; the upright's lower part is then
+    // cut away where the new piece meets it.
+    auto r = run("trim", {{"fence", {{5, 1}, {5, -1.5}, {9, -1.5}, {9, 1.5}, {7.5, 1.5}}}});
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(kind<doc::Line>(target), (doc::Line{{0, 0, 0}, {3, 0, 0}}));
+    EXPECT_EQ(kind<doc::Line>(upright), (doc::Line{{8, 0, 0}, {8, 2, 0}}));
+}
+
 TEST_F(TrimExtendTest, FenceAndCrossingFailures) {
     line(0, 0, 10, 0);
     EXPECT_EQ(run("trim", {{"fence", {{20, 20}, {30, 30}}}}).error().message(), "No objects found.");
