@@ -6,6 +6,7 @@
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
+#include "engine/cmd/modify/catalog.hpp"
 #include "engine/cmd/rename/rename.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
 #include "engine/cmd/tolerance/tolerance.hpp"
@@ -19,6 +20,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
+    add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);

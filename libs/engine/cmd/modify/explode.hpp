@@ -1,0 +1,37 @@
+#pragma once
+
+// EXPLODE: composite objects (light and 3D polylines, regions, block
+// references) replaced by the simpler objects they are made of.
+
+#include <expected>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/document.hpp"
+#include "engine/command_error.hpp"
+
+namespace plandrix::engine {
+class Session;
+}
+
+namespace plandrix::engine::cmd::modify::explode {
+
+// The entities an object breaks into, or none when it does not explode.
+std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Document& document, const doc::Entity& entity);
+
+// A block reference's entities in drawing coordinates: layer "0" takes the
+// reference's layer and a ByBlock colour the reference's colour.
+std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
+                                                const geom::Affine2& transform);
+
+// Explodes the objects that can be exploded (locked ones are skipped); the
+// pieces go where their object was. Answers the new handles.
+std::expected<std::vector<doc::Handle>, CommandError> explode_insert(Session& session,
+                                                                     const std::vector<doc::Handle>& handles);
+
+// {handles?} → {"handles": the new objects}.
+std::expected<nlohmann::json, CommandError> run(Session& session, const nlohmann::json& params);
+
+}  // namespace plandrix::engine::cmd::modify::explode
