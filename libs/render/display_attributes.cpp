@@ -99,6 +99,19 @@ std::optional<doc::Color> layer_color(const DrawContext& ctx, std::string_view n
     return std::nullopt;
 }
 
+ResolvedColor resolve_entity_color(const DrawContext& ctx, const doc::Common& c, const doc::Color& color) {
+    const doc::Color lay = layer_color(ctx, effective_layer_name(ctx, c)).value_or(doc::Color::index(7));
+    doc::Color reached = color.is_by_layer() ? lay : color.is_by_block() ? ctx.color : color;
+    if (reached.is_by_layer() || reached.is_by_block()) reached = doc::Color::index(7);
+    const doc::Rgb rgb = reached.resolve_rgb(lay, ctx.color);
+    ResolvedColor out{false, rgb.r, rgb.g, rgb.b, 0};
+    if (const auto* idx = std::get_if<doc::Color::Index>(&reached.value())) {
+        out.index = idx->index;
+        out.follow_background = idx->index == 7;
+    }
+    return out;
+}
+
 DisplayAttributes display_attributes(const DrawContext& ctx, const doc::Common& c, bool plotting) {
     DisplayAttributes out;
     const std::string_view layer_name = effective_layer_name(ctx, c);
@@ -109,19 +122,7 @@ DisplayAttributes display_attributes(const DrawContext& ctx, const doc::Common& 
         for (const auto& f : ctx.frozen_layers)
             if (iequals(f, layer_name)) out.visible = false;
 
-    const doc::Color lay = layer_color(ctx, layer_name).value_or(doc::Color::index(7));
-    doc::Color reached = c.color.is_by_layer() ? lay : c.color.is_by_block() ? ctx.color : c.color;
-    if (reached.is_by_layer() || reached.is_by_block()) reached = doc::Color::index(7);
-    const doc::Rgb rgb = reached.resolve_rgb(lay, ctx.color);
-    out.color.r = rgb.r;
-    out.color.g = rgb.g;
-    out.color.b = rgb.b;
-    if (const auto* idx = std::get_if<doc::Color::Index>(&reached.value())) {
-        out.color.index = idx->index;
-        out.color.follow_background = idx->index == 7;
-    } else {
-        out.color.index = 0;
-    }
+    out.color = resolve_entity_color(ctx, c, c.color);
 
     const doc::Lineweight* lw = &c.lineweight;
     if (std::holds_alternative<doc::Lineweight::ByLayer>(lw->value))

@@ -36,6 +36,11 @@ DisplayAttributes display_attributes(const DrawContext& context, const doc::Comm
 // drawing has no such layer (callers draw index 7).
 std::optional<doc::Color> layer_color(const DrawContext& context, std::string_view layer_name);
 
+// A colour of the entity resolved as its own colour is: ByLayer through its
+// effective layer (index 7 when missing), ByBlock through the context, and
+// anything left unresolvable as index 7, which follows the background.
+ResolvedColor resolve_entity_color(const DrawContext& context, const doc::Common& common, const doc::Color& color);
+
 // The plot style table of one rendering and, per style, its linetype
 // override: none (the object's linetype stays), continuous (an empty
 // pattern) or a linetype.
