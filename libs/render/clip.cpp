@@ -111,6 +111,8 @@ std::optional<ClipRegion> ClipRegion::create(const std::vector<Vec2>& points) {
     r.min_ = box.min;
     r.max_ = box.max;
     r.band_height_ = span(r.min_.y, r.max_.y) / static_cast<double>(kBands);
+    r.closed_ = r.boundary_;
+    r.closed_.push_back(r.boundary_.front());
     const std::size_t n = r.boundary_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = r.boundary_[i], b = r.boundary_[(i + 1) % n];
@@ -139,10 +141,9 @@ bool ClipRegion::contains(double x, double y) const {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     if (x < min_.x || x > max_.x || y < min_.y || y > max_.y) return false;
     const auto& band = bands_[band_index((y - min_.y) / band_height_)];
-    const std::size_t n = boundary_.size();
     bool inside = false;
     for (std::uint32_t i : band) {
-        const Vec2 a = boundary_[i], b = boundary_[(i + 1) % n];
+        const Vec2 a = closed_[i], b = closed_[i + 1];
         if ((a.y > y) != (b.y > y)) {
             const double cx = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
             if (cx > x) inside = !inside;
@@ -152,13 +153,18 @@ bool ClipRegion::contains(double x, double y) const {
 }
 
 std::vector<double> ClipRegion::crossings(Vec2 a, Vec2 b) const {
-    std::vector<double> ts;
+    std::vector<double> out;
+    crossings_into(a, b, out);
+    return out;
+}
+
+void ClipRegion::crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
+    ts.clear();
     const auto [first, last] = band_range(std::min(a.y, b.y), std::max(a.y, b.y));
-    const std::size_t n = boundary_.size();
     const Vec2 ab = b - a;
     for (std::size_t k = first; k < last; ++k) {
         for (std::uint32_t i : bands_[k]) {
-            const Vec2 e0 = boundary_[i], e1 = boundary_[(i + 1) % n];
+            const Vec2 e0 = closed_[i], e1 = closed_[i + 1];
             const double d = ab.cross(e1 - e0);
             if (!(std::abs(d) >= 1e-300)) continue;
             const double t = ((e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y)) / d;
@@ -168,15 +174,16 @@ std::vector<double> ClipRegion::crossings(Vec2 a, Vec2 b) const {
         }
     }
     std::sort(ts.begin(), ts.end());
-    std::vector<double> out;
+    std::size_t kept = 0;
     for (double t : ts)
-        if (out.empty() || std::abs(t - out.back()) > 1e-12) out.push_back(t);
-    return out;
+        if (kept == 0 || std::abs(t - ts[kept - 1]) > 1e-12) ts[kept++] = t;
+    ts.resize(kept);
 }
 
 std::vector<Polyline2> ClipRegion::clip_chain(const std::vector<Vec2>& points, bool keep_inside) const {
     std::vector<Polyline2> out;
     Polyline2 chain;
+    thread_local std::vector<double> ts;
     const Rect box{min_.x, min_.y, max_.x, max_.y};
     for (std::size_t i = 1; i < points.size(); ++i) {
         const Vec2 a = points[i - 1], b = points[i];
@@ -184,33 +191,29 @@ std::vector<Polyline2> ClipRegion::clip_chain(const std::vector<Vec2>& points, b
             flush(out, chain);
             continue;
         }
+        auto point_at = [&](double t) { return t == 0.0 ? a : t == 1.0 ? b : a + (b - a) * t; };
         const bool misses = !box_valid() || !clip_segment(a, b - a, box, 0.0, 1.0);
-        std::vector<std::pair<double, double>> kept;
         if (misses) {
-            if (keep_inside) {
+            if (keep_inside)
                 flush(out, chain);
-                continue;
-            }
-            kept.emplace_back(0.0, 1.0);
-        } else {
-            std::vector<double> ts = crossings(a, b);
-            ts.insert(ts.begin(), 0.0);
-            ts.push_back(1.0);
-            for (std::size_t k = 1; k < ts.size(); ++k) {
-                if (!(ts[k] - ts[k - 1] > 1e-12)) continue;
-                const Vec2 m = a + (b - a) * (0.5 * (ts[k - 1] + ts[k]));
-                if (contains(m.x, m.y) == keep_inside) kept.emplace_back(ts[k - 1], ts[k]);
-            }
-        }
-        if (kept.empty()) {
-            flush(out, chain);
+            else
+                extend(out, chain, a, b);
             continue;
         }
-        for (auto [t0, t1] : kept) {
-            const Vec2 g = t0 == 0.0 ? a : a + (b - a) * t0;
-            const Vec2 f = t1 == 1.0 ? b : a + (b - a) * t1;
-            extend(out, chain, g, f);
+        crossings_into(a, b, ts);
+        bool any = false;
+        double prev = 0.0;
+        for (std::size_t k = 0; k <= ts.size(); ++k) {
+            const double t = k < ts.size() ? ts[k] : 1.0;
+            const double t0 = prev;
+            prev = t;
+            if (!(t - t0 > 1e-12)) continue;
+            const Vec2 m = a + (b - a) * (0.5 * (t0 + t));
+            if (contains(m.x, m.y) != keep_inside) continue;
+            any = true;
+            extend(out, chain, point_at(t0), point_at(t));
         }
+        if (!any) flush(out, chain);
     }
     flush(out, chain);
     return out;

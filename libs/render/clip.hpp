@@ -67,7 +67,14 @@ private:
     std::vector<Polyline2> clip_chain(const std::vector<Vec2>& points, bool keep_inside) const;
     bool whole_inside(const Vec2* t) const;
 
+    // Scans the bands over [lo_y, hi_y] for crossings, appending to `out`
+    // (cleared first) sorted and merged.
+    void crossings_into(Vec2 a, Vec2 b, std::vector<double>& out) const;
+
     std::vector<Vec2> boundary_;
+    // The boundary with its first point repeated at the end, so that edge i
+    // runs from closed_[i] to closed_[i + 1].
+    std::vector<Vec2> closed_;
     std::array<std::vector<std::uint32_t>, kBands> bands_;
     std::vector<RegionTriangle> triangles_;
     Vec2 min_;
