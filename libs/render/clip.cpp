@@ -111,13 +111,14 @@ std::optional<ClipRegion> ClipRegion::create(const std::vector<Vec2>& points) {
     r.min_ = box.min;
     r.max_ = box.max;
     r.band_height_ = span(r.min_.y, r.max_.y) / static_cast<double>(kBands);
-    r.closed_ = r.boundary_;
-    r.closed_.push_back(r.boundary_.front());
     const std::size_t n = r.boundary_.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = r.boundary_[i], b = r.boundary_[(i + 1) % n];
         auto [first, last] = r.band_range(std::min(a.y, b.y), std::max(a.y, b.y));
-        for (std::size_t k = first; k < last; ++k) r.bands_[k].push_back(static_cast<std::uint32_t>(i));
+        for (std::size_t k = first; k < last; ++k) {
+            r.bands_[k].push_back(static_cast<std::uint32_t>(i));
+            r.band_edges_[k].push_back({a, b});
+        }
     }
     const std::vector<Vec2> tris = fill_rings({r.boundary_});
     for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
@@ -140,10 +141,10 @@ std::pair<std::size_t, std::size_t> ClipRegion::band_range(double lo_y, double h
 bool ClipRegion::contains(double x, double y) const {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     if (x < min_.x || x > max_.x || y < min_.y || y > max_.y) return false;
-    const auto& band = bands_[band_index((y - min_.y) / band_height_)];
+    const auto& band = band_edges_[band_index((y - min_.y) / band_height_)];
     bool inside = false;
-    for (std::uint32_t i : band) {
-        const Vec2 a = closed_[i], b = closed_[i + 1];
+    for (const BandEdge& e : band) {
+        const Vec2 a = e.a, b = e.b;
         if ((a.y > y) != (b.y > y)) {
             const double cx = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
             if (cx > x) inside = !inside;
@@ -163,11 +164,15 @@ void ClipRegion::crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
     const auto [first, last] = band_range(std::min(a.y, b.y), std::max(a.y, b.y));
     const Vec2 ab = b - a;
     for (std::size_t k = first; k < last; ++k) {
-        for (std::uint32_t i : bands_[k]) {
-            const Vec2 e0 = closed_[i], e1 = closed_[i + 1];
+        for (const BandEdge& e : band_edges_[k]) {
+            const Vec2 e0 = e.a, e1 = e.b;
             const double d = ab.cross(e1 - e0);
             if (!(std::abs(d) >= 1e-300)) continue;
-            const double t = ((e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y)) / d;
+            const double tn = (e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y);
+            // 0 < tn / d < 1 needs tn of d's sign and no larger: most edges
+            // fail this without a division.
+            if (tn == 0.0 || (tn > 0.0) != (d > 0.0) || !(std::abs(tn) <= std::abs(d))) continue;
+            const double t = tn / d;
             if (!(t > 0.0 && t < 1.0)) continue;
             const double u = ((e0.x - a.x) * ab.y - (e0.y - a.y) * ab.x) / d;
             if (u >= -1e-12 && u <= 1.000000000001) ts.push_back(t);

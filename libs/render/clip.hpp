@@ -71,10 +71,14 @@ private:
     // (cleared first) sorted and merged.
     void crossings_into(Vec2 a, Vec2 b, std::vector<double>& out) const;
 
+    // The edges of each band with their end points side by side, for the
+    // inside test and the crossing search to read in one sweep.
+    struct BandEdge {
+        Vec2 a;
+        Vec2 b;
+    };
+    std::array<std::vector<BandEdge>, kBands> band_edges_;
     std::vector<Vec2> boundary_;
-    // The boundary with its first point repeated at the end, so that edge i
-    // runs from closed_[i] to closed_[i + 1].
-    std::vector<Vec2> closed_;
     std::array<std::vector<std::uint32_t>, kBands> bands_;
     std::vector<RegionTriangle> triangles_;
     Vec2 min_;
