@@ -146,6 +146,9 @@ struct RenderSettings {
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
+// The name the drawing operations use for the same record.
+using RenderOptions = RenderSettings;
+
 // The inherited drawing state in which an entity is drawn.
 struct DrawContext {
     // What a "ByBlock" linetype resolves to.
