@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "doc/document.hpp"
+#include "io/payload/entity_updates.hpp"
 #include "render/clip.hpp"
 #include "render/hatch.hpp"
 
@@ -63,6 +64,26 @@ void BM_ClipMillionSegmentsToConcaveRegion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClipMillionSegmentsToConcaveRegion)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyDrawOrderToMillionEntities(benchmark::State& state) {
+    plandrix::doc::Store store;
+    plandrix::io::payload::SortTable table;
+    for (std::uint64_t h = 1; h <= 1'000'000; ++h) {
+        store.insert(plandrix::doc::Entity{plandrix::doc::Handle{h}, plandrix::doc::Common{}, plandrix::doc::Line{}});
+        if (h % 3 == 0) table[h] = 2'000'000 - h;  // every third entity moved towards the end
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        plandrix::doc::Store copy = store;
+        state.ResumeTiming();
+        plandrix::io::payload::apply_sort_order(copy, table);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        copy = plandrix::doc::Store{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ApplyDrawOrderToMillionEntities)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
