@@ -56,6 +56,11 @@ struct ArrayParams {
     double level_spacing = 0.0;
     std::vector<ReplacedItem> replaced;
     friend bool operator==(const ArrayParams&, const ArrayParams&) = default;
+
+    // Counts and levels at least 1 with a product of at most 10,000,000, a
+    // source name that is not blank, finite numbers, and at most 10,000,000
+    // replaced items.
+    bool is_valid() const;
 };
 
 }  // namespace plandrix::doc

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "doc/handle.hpp"
+#include "doc/tables.hpp"
 
 namespace plandrix::doc {
 
+// A named set of saved layer properties: full copies of the layers as they
+// were when the state was saved, in the state's own order. The layers need
+// not exist in the drawing.
 struct LayerState {
     std::string name;
+    std::vector<Layer> layers;
     friend bool operator==(const LayerState&, const LayerState&) = default;
 };
 

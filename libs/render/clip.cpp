@@ -1,0 +1,467 @@
+#include "render/clip.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geom/ellipse.hpp"
+#include "geom/nurbs.hpp"
+#include "geom/segment.hpp"
+#include "render/fill.hpp"
+#include "render/point_symbol.hpp"
+
+namespace plandrix::render {
+
+namespace {
+
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+
+// hi - lo, or the largest finite value when finite bounds overflow.
+double span(double lo, double hi) {
+    const double d = hi - lo;
+    return std::isinf(d) && std::isfinite(lo) && std::isfinite(hi) ? kMaxFinite : d;
+}
+
+// Midpoint without overflow when the bounds have opposite signs.
+double midpoint(double lo, double hi) {
+    return (lo < 0.0) != (hi < 0.0) ? (lo + hi) * 0.5 : lo + (hi - lo) * 0.5;
+}
+
+// Positive extent, overflow between finite bounds counting as positive.
+bool positive_extent(double lo, double hi) { return span(lo, hi) > 0.0; }
+
+std::size_t band_index(double c) {
+    if (c > 0.0 && std::isfinite(c)) return static_cast<std::size_t>(std::min(c, 63.0));
+    return 0;
+}
+
+void flush(std::vector<Polyline2>& out, Polyline2& chain) {
+    if (chain.size() >= 2) out.push_back(std::move(chain));
+    chain.clear();
+}
+
+// Appends the interval [g, f] to the chain, or starts a new chain.
+void extend(std::vector<Polyline2>& out, Polyline2& chain, Vec2 g, Vec2 f) {
+    if (!chain.empty() && (chain.back() - g).length() <= 1e-12) {
+        chain.push_back(f);
+    } else {
+        flush(out, chain);
+        chain = {g, f};
+    }
+}
+
+struct Box {
+    Vec2 min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    Vec2 max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    void add(Vec2 p) {
+        if (!p.is_finite()) return;
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    bool empty() const { return !(min.x <= max.x && min.y <= max.y); }
+    bool overlaps(Vec2 omin, Vec2 omax) const {
+        return min.x <= omax.x && omin.x <= max.x && min.y <= omax.y && omin.y <= max.y;
+    }
+};
+
+// The record of one entity kind, or null. Written once here so that the
+// boxed form of the larger kinds changes only this line.
+template <class T>
+const T* kind_if(const doc::EntityKind& kind) {
+    return std::get_if<T>(&kind);
+}
+
+void fan(const std::vector<Vec2>& poly, std::vector<Vec2>& out) {
+    for (std::size_t k = 1; k + 1 < poly.size(); ++k) out.insert(out.end(), {poly[0], poly[k], poly[k + 1]});
+}
+
+}  // namespace
+
+std::optional<std::vector<Vec2>> clean_boundary(const std::vector<Vec2>& points) {
+    const std::size_t n = points.size();
+    const std::size_t stride = std::max<std::size_t>(1, (n + ClipRegion::kMaxVertices - 1) / ClipRegion::kMaxVertices);
+    std::vector<Vec2> out;
+    for (std::size_t i = 0; i < n; i += stride) {
+        const Vec2 p = points[i];
+        if (!p.is_finite()) continue;
+        if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) <= 1e-12) continue;
+        out.push_back(p);
+    }
+    while (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= 1e-12)
+        out.pop_back();
+    if (out.size() < 3) return std::nullopt;
+    Box box;
+    for (Vec2 p : out) box.add(p);
+    if (!(span(box.min.x, box.max.x) > 1e-12) || !(span(box.min.y, box.max.y) > 1e-12)) return std::nullopt;
+    double area = 0.0;
+    const Vec2 o = out[0];
+    for (std::size_t i = 1; i + 1 < out.size(); ++i) area += (out[i] - o).cross(out[i + 1] - o);
+    if (!(std::abs(area) * 0.5 > 1e-18)) return std::nullopt;
+    return out;
+}
+
+std::optional<ClipRegion> ClipRegion::create(const std::vector<Vec2>& points) {
+    auto cleaned = clean_boundary(points);
+    if (!cleaned) return std::nullopt;
+    ClipRegion r;
+    r.boundary_ = std::move(*cleaned);
+    Box box;
+    for (Vec2 p : r.boundary_) box.add(p);
+    r.min_ = box.min;
+    r.max_ = box.max;
+    r.band_height_ = span(r.min_.y, r.max_.y) / static_cast<double>(kBands);
+    const std::size_t n = r.boundary_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = r.boundary_[i], b = r.boundary_[(i + 1) % n];
+        auto [first, last] = r.band_range(std::min(a.y, b.y), std::max(a.y, b.y));
+        for (std::size_t k = first; k < last; ++k) {
+            r.bands_[k].push_back(static_cast<std::uint32_t>(i));
+            r.band_edges_[k].push_back({a, b});
+        }
+    }
+    const std::vector<Vec2> tris = fill_rings({r.boundary_});
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        Box tb;
+        for (std::size_t k = 0; k < 3; ++k) tb.add(tris[i + k]);
+        if (tb.empty() || !positive_extent(tb.min.x, tb.max.x) || !positive_extent(tb.min.y, tb.max.y)) continue;
+        r.triangles_.push_back({{tris[i], tris[i + 1], tris[i + 2]}, tb.min, tb.max});
+    }
+    return r;
+}
+
+std::pair<std::size_t, std::size_t> ClipRegion::band_range(double lo_y, double hi_y) const {
+    const double lo = (lo_y - min_.y) / band_height_;
+    const double hi = (hi_y - min_.y) / band_height_;
+    const std::size_t first = band_index(lo);
+    const std::size_t last = hi > 0.0 && std::isfinite(hi) ? band_index(hi) + 1 : 1;
+    return {first, last};
+}
+
+bool ClipRegion::contains(double x, double y) const {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (x < min_.x || x > max_.x || y < min_.y || y > max_.y) return false;
+    const auto& band = band_edges_[band_index((y - min_.y) / band_height_)];
+    bool inside = false;
+    for (const BandEdge& e : band) {
+        const Vec2 a = e.a, b = e.b;
+        if ((a.y > y) != (b.y > y)) {
+            const double cx = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
+            if (cx > x) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+std::vector<double> ClipRegion::crossings(Vec2 a, Vec2 b) const {
+    std::vector<double> out;
+    crossings_into(a, b, out);
+    return out;
+}
+
+void ClipRegion::crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
+    ts.clear();
+    const auto [first, last] = band_range(std::min(a.y, b.y), std::max(a.y, b.y));
+    const Vec2 ab = b - a;
+    for (std::size_t k = first; k < last; ++k) {
+        for (const BandEdge& e : band_edges_[k]) {
+            const Vec2 e0 = e.a, e1 = e.b;
+            const double d = ab.cross(e1 - e0);
+            if (!(std::abs(d) >= 1e-300)) continue;
+            const double tn = (e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y);
+            // 0 < tn / d < 1 needs tn of d's sign and no larger: most edges
+            // fail this without a division.
+            if (tn == 0.0 || (tn > 0.0) != (d > 0.0) || !(std::abs(tn) <= std::abs(d))) continue;
+            const double t = tn / d;
+            if (!(t > 0.0 && t < 1.0)) continue;
+            const double u = ((e0.x - a.x) * ab.y - (e0.y - a.y) * ab.x) / d;
+            if (u >= -1e-12 && u <= 1.000000000001) ts.push_back(t);
+        }
+    }
+    std::sort(ts.begin(), ts.end());
+    std::size_t kept = 0;
+    for (double t : ts)
+        if (kept == 0 || std::abs(t - ts[kept - 1]) > 1e-12) ts[kept++] = t;
+    ts.resize(kept);
+}
+
+std::vector<Polyline2> ClipRegion::clip_chain(const std::vector<Vec2>& points, bool keep_inside) const {
+    std::vector<Polyline2> out;
+    Polyline2 chain;
+    thread_local std::vector<double> ts;
+    const Rect box{min_.x, min_.y, max_.x, max_.y};
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1], b = points[i];
+        if (!a.is_finite() || !b.is_finite()) {
+            flush(out, chain);
+            continue;
+        }
+        auto point_at = [&](double t) { return t == 0.0 ? a : t == 1.0 ? b : a + (b - a) * t; };
+        const bool misses = !box_valid() || !clip_segment(a, b - a, box, 0.0, 1.0);
+        if (misses) {
+            if (keep_inside)
+                flush(out, chain);
+            else
+                extend(out, chain, a, b);
+            continue;
+        }
+        crossings_into(a, b, ts);
+        bool any = false;
+        double prev = 0.0;
+        for (std::size_t k = 0; k <= ts.size(); ++k) {
+            const double t = k < ts.size() ? ts[k] : 1.0;
+            const double t0 = prev;
+            prev = t;
+            if (!(t - t0 > 1e-12)) continue;
+            const Vec2 m = a + (b - a) * (0.5 * (t0 + t));
+            if (contains(m.x, m.y) != keep_inside) continue;
+            any = true;
+            extend(out, chain, point_at(t0), point_at(t));
+        }
+        if (!any) flush(out, chain);
+    }
+    flush(out, chain);
+    return out;
+}
+
+std::vector<Polyline2> ClipRegion::clip_polyline(const std::vector<Vec2>& points) const {
+    return clip_chain(points, true);
+}
+
+std::vector<Polyline2> ClipRegion::clip_polyline_outside(const std::vector<Vec2>& points) const {
+    return clip_chain(points, false);
+}
+
+std::vector<Polyline2> ClipRegion::clip_line_outside(Vec2 start, Vec2 direction, bool ray) const {
+    const double len = direction.length();
+    if (!start.is_finite() || !direction.is_finite() || !(len >= 1e-300)) return {};
+    const Vec2 u = direction * (1.0 / len);
+    Vec2 centre{0.0, 0.0};
+    double size = 0.0;
+    if (box_valid()) {
+        centre = {midpoint(min_.x, max_.x), midpoint(min_.y, max_.y)};
+        size = span(min_.x, max_.x) + span(min_.y, max_.y);
+    }
+    const double l = 4.0 * ((start - centre).length() + size) + 1'000'000.0;
+    return clip_polyline_outside({ray ? start : start - u * l, start + u * l});
+}
+
+bool ClipRegion::whole_inside(const Vec2* t) const {
+    for (int k = 0; k < 3; ++k)
+        if (!contains(t[k].x, t[k].y)) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!crossings(t[k], t[(k + 1) % 3]).empty()) return false;
+    return true;
+}
+
+std::vector<Vec2> ClipRegion::clip_triangles(const std::vector<Vec2>& tris) const {
+    std::vector<Vec2> out;
+    std::vector<Vec2> poly, next;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const Vec2* t = &tris[i];
+        Box tb;
+        for (int k = 0; k < 3; ++k) tb.add(t[k]);
+        if (tb.empty() || !box_valid() || !tb.overlaps(min_, max_)) continue;
+        if (whole_inside(t)) {
+            out.insert(out.end(), t, t + 3);
+            continue;
+        }
+        for (const RegionTriangle& rt : triangles_) {
+            if (!tb.overlaps(rt.min, rt.max)) continue;
+            std::array<Vec2, 3> c = rt.corners;
+            if ((c[1] - c[0]).cross(c[2] - c[0]) < 0.0) std::reverse(c.begin(), c.end());
+            poly.assign(t, t + 3);
+            bool alive = true;
+            for (int e = 0; e < 3 && alive; ++e) {
+                const Vec2 o = c[e];
+                const Vec2 dir = c[(e + 1) % 3] - o;
+                next.clear();
+                for (std::size_t v = 0; v < poly.size(); ++v) {
+                    const Vec2 pv = poly[v], pw = poly[(v + 1) % poly.size()];
+                    const double sv = dir.cross(pv - o), sw = dir.cross(pw - o);
+                    if (sv >= 0.0) next.push_back(pv);
+                    if ((sv >= 0.0) != (sw >= 0.0)) {
+                        const double k = sv / (sv - sw);
+                        if (std::isfinite(k)) next.push_back(pv + (pw - pv) * k);
+                    }
+                }
+                poly.swap(next);
+                alive = poly.size() > 2;
+            }
+            if (alive) fan(poly, out);
+            if (out.size() > kMaxOutputVertices) return out;
+        }
+    }
+    return out;
+}
+
+std::vector<Vec2> ClipRegion::triangles_outside(const std::vector<Vec2>& tris) const {
+    std::vector<Vec2> out;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
+        if (!whole_inside(&tris[i])) out.insert(out.end(), tris.begin() + i, tris.begin() + i + 3);
+    return out;
+}
+
+std::optional<std::pair<double, double>> clip_segment(Vec2 start, Vec2 direction, const Rect& rect, double t0,
+                                                      double t1) {
+    const double d[2] = {direction.x, direction.y};
+    const double p[2] = {start.x, start.y};
+    const double lo[2] = {rect.min_x, rect.min_y};
+    const double hi[2] = {rect.max_x, rect.max_y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] != 0.0) {
+            const double a = (lo[axis] - p[axis]) / d[axis];
+            const double b = (hi[axis] - p[axis]) / d[axis];
+            const double enter = d[axis] > 0.0 ? a : b;
+            const double leave = d[axis] > 0.0 ? b : a;
+            if (enter > t1 || leave < t0) return std::nullopt;
+            t0 = std::max(t0, enter);
+            t1 = std::min(t1, leave);
+            // A not-a-number component leaves the limits not finite.
+            if (std::isnan(enter) || std::isnan(leave)) return std::nullopt;
+        } else if (p[axis] < lo[axis] || p[axis] > hi[axis]) {
+            return std::nullopt;
+        }
+    }
+    if (!std::isfinite(t0) || !std::isfinite(t1) || t1 < t0) return std::nullopt;
+    return std::make_pair(t0, t1);
+}
+
+std::optional<std::pair<Vec2, Vec2>> clip_line_to_rect(Vec2 start, Vec2 direction, bool ray, const Rect& rect) {
+    if (!rect.valid() || !start.is_finite() || !direction.is_finite() || (direction.x == 0.0 && direction.y == 0.0))
+        return std::nullopt;
+    const Vec2 centre{midpoint(rect.min_x, rect.max_x), midpoint(rect.min_y, rect.max_y)};
+    const double w = span(rect.min_x, rect.max_x), h = span(rect.min_y, rect.max_y);
+    const double bound = 2.0 * (w + h + (start - centre).length()) / std::max(direction.length(), 1e-300);
+    auto t = clip_segment(start, direction, rect, ray ? 0.0 : -bound, bound);
+    if (!t) return std::nullopt;
+    return std::make_pair(start + direction * t->first, start + direction * t->second);
+}
+
+std::vector<Polyline2> clip_polyline_to_rect(const std::vector<Vec2>& points, const Rect& rect) {
+    if (!rect.valid()) return {};
+    if (std::all_of(points.begin(), points.end(), [&](Vec2 p) { return rect.contains(p); })) {
+        if (points.size() < 2) return {};
+        return {points};
+    }
+    std::vector<Polyline2> out;
+    Polyline2 chain;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1], b = points[i];
+        std::optional<std::pair<double, double>> t;
+        if (a.is_finite() && b.is_finite()) t = clip_segment(a, b - a, rect, 0.0, 1.0);
+        if (!t) {
+            flush(out, chain);
+            continue;
+        }
+        const Vec2 e = t->first == 0.0 ? a : a + (b - a) * t->first;
+        const Vec2 x = t->second == 1.0 ? b : a + (b - a) * t->second;
+        extend(out, chain, e, x);
+        if ((x - b).length() > 1e-12) flush(out, chain);
+    }
+    flush(out, chain);
+    return out;
+}
+
+std::vector<Vec2> clip_polygon_to_rect(const std::vector<Vec2>& points, const Rect& rect) {
+    if (!rect.valid()) return {};
+    std::vector<Vec2> poly = points, next;
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool is_x = pass < 2;
+        const double bound = pass == 0 ? rect.min_x : pass == 1 ? rect.max_x : pass == 2 ? rect.min_y : rect.max_y;
+        const bool keep_above = pass == 0 || pass == 2;
+        auto inside = [&](Vec2 p) {
+            const double v = is_x ? p.x : p.y;
+            return keep_above ? v >= bound : v <= bound;
+        };
+        auto cross = [&](Vec2 v, Vec2 w) {
+            const double a = is_x ? v.x : v.y, b = is_x ? w.x : w.y;
+            double t = (bound - a) / (b - a);
+            t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+            return v + (w - v) * t;
+        };
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const Vec2 v = poly[i], w = poly[(i + 1) % poly.size()];
+            const bool vi = inside(v), wi = inside(w);
+            if (vi && wi) {
+                next.push_back(w);
+            } else if (vi) {
+                next.push_back(cross(v, w));
+            } else if (wi) {
+                next.push_back(cross(v, w));
+                next.push_back(w);
+            }
+        }
+        poly.swap(next);
+        if (poly.empty()) return {};
+    }
+    return poly;
+}
+
+std::vector<Vec2> clip_triangles_to_rect(const std::vector<Vec2>& tris, const Rect& rect) {
+    std::vector<Vec2> out;
+    if (!rect.valid()) return out;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        if (rect.contains(tris[i]) && rect.contains(tris[i + 1]) && rect.contains(tris[i + 2])) {
+            out.insert(out.end(), tris.begin() + i, tris.begin() + i + 3);
+            continue;
+        }
+        const auto poly = clip_polygon_to_rect({tris[i], tris[i + 1], tris[i + 2]}, rect);
+        if (poly.size() >= 3) fan(poly, out);
+    }
+    return out;
+}
+
+std::optional<std::vector<Vec2>> clip_boundary_polygon(const doc::EntityKind& kind) {
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    std::vector<Vec2> pts;
+    if (const auto* c = kind_if<doc::Circle>(kind)) {
+        const double r = c->radius;
+        if (!(std::isfinite(r) && r > 0.0)) return std::nullopt;
+        const std::size_t n = circle_segments(r, std::max(0.002 * r, 1e-6 * r));
+        for (std::size_t j = 0; j <= n; ++j) {
+            const double th = static_cast<double>(j) * kTwoPi / static_cast<double>(n);
+            pts.push_back({c->center.x + r * std::cos(th), c->center.y + r * std::sin(th)});
+        }
+    } else if (const auto* e = kind_if<doc::Ellipse>(kind)) {
+        const double major = std::hypot(e->major.x, e->major.y);
+        if (!(std::isfinite(major) && major > 0.0) || !(std::isfinite(e->ratio) && e->ratio > 0.0))
+            return std::nullopt;
+        double sweep = std::fmod(e->end - e->start, kTwoPi);
+        if (!std::isfinite(sweep)) sweep = 0.0;
+        if (sweep < 0.0) sweep += kTwoPi;
+        if (!(sweep <= 1e-9 || std::abs(sweep - kTwoPi) <= 1e-9)) return std::nullopt;
+        geom::Ellipse g{e->center.xy(), e->major.xy(), e->ratio, 0.0, kTwoPi};
+        geom::ellipse_points(g, std::min(e->ratio, 1.0) * major * 0.002, pts);
+    } else if (const auto* p = kind_if<doc::LwPolyline>(kind)) {
+        const auto& v = p->vertices;
+        if (v.size() > 1'000'000 || v.empty()) return std::nullopt;
+        if (!p->closed && (v.front().p - v.back().p).length() > 1e-9) return std::nullopt;
+        geom::Polyline poly{v, true};
+        const auto bounds = geom::polyline_bounds(poly);
+        const double side = std::max(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y);
+        const double tol = std::max(0.001 * (std::isfinite(side) ? side : 0.0), 1e-9);
+        pts = geom::polyline_points(poly, tol);
+    } else if (const auto* p3 = kind_if<doc::Polyline3d>(kind)) {
+        const auto& v = p3->points;
+        const std::size_t n = std::min<std::size_t>(v.size(), 1'000'000);
+        if (!p3->closed && (v.empty() || std::abs(v.front().x - v.back().x) > 1e-9 ||
+                            std::abs(v.front().y - v.back().y) > 1e-9))
+            return std::nullopt;
+        for (std::size_t i = 0; i < n; ++i) pts.push_back(v[i].xy());
+    } else if (const auto* s = kind_if<doc::Spline>(kind)) {
+        if (s->control.size() > 100'000 || s->knots.size() > 100'000 || s->degree > 64) return std::nullopt;
+        Box b;
+        for (Vec2 q : s->control) b.add(q);
+        const double side = b.empty() ? 0.0 : std::max(b.max.x - b.min.x, b.max.y - b.min.y);
+        const double tol = std::max(0.001 * (std::isfinite(side) ? side : 0.0), 1e-9);
+        pts = geom::nurbs::tessellate(*s, tol);
+        if (!s->closed && (pts.empty() || (pts.front() - pts.back()).length() > 1e-9)) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return clean_boundary(pts);
+}
+
+}  // namespace plandrix::render

@@ -1,0 +1,143 @@
+#include "render/clip.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "render/fill.hpp"
+
+namespace plandrix::render {
+namespace {
+
+const std::vector<Vec2> kSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+double triangles_area(const std::vector<Vec2>& t) {
+    double a = 0.0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += std::abs((t[i + 1] - t[i]).cross(t[i + 2] - t[i])) * 0.5;
+    return a;
+}
+
+TEST(CleanBoundary, ClosingRepeatsAndDuplicatesAreDropped) {
+    const auto plain = clean_boundary(kSquare);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(clean_boundary({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), plain);
+    EXPECT_EQ(clean_boundary({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}), plain);
+}
+
+TEST(CleanBoundary, DegenerateBoundariesAreRefused) {
+    EXPECT_FALSE(clean_boundary({{0, 0}, {1, 1}, {2, 2}}));
+    EXPECT_FALSE(clean_boundary({{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+    EXPECT_FALSE(clean_boundary({{0, 0}, {1e-13, 0}, {1e-13, 1e-13}, {0, 1e-13}}));
+    EXPECT_FALSE(ClipRegion::create({{0, 0}, {1, 0}}));
+}
+
+TEST(ClipRegion, InsideTestOwnsLeftAndBottomEdges) {
+    const auto r = ClipRegion::create(kSquare);
+    ASSERT_TRUE(r);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y;
+        bool inside;
+    };
+    for (const Case& c : {Case{0.5, 0.5, true}, Case{0, 0.5, true}, Case{0.5, 0, true}, Case{1, 0.5, false},
+                          Case{0.5, 1, false}, Case{2, 0.5, false}, Case{nan, 0.5, false}})
+        EXPECT_EQ(r->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
+}
+
+TEST(ClipRegion, CrossingAtAVertexCountsOnce) {
+    const auto r = ClipRegion::create(kSquare);
+    const auto t = r->crossings({-1, -1}, {2, 2});
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_NEAR(t[0], 1.0 / 3.0, 1e-12);
+    EXPECT_NEAR(t[1], 2.0 / 3.0, 1e-12);
+}
+
+// A C shape open to the right: the gap is 1 < y < 2, x > 1.
+const std::vector<Vec2> kC{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {3, 2}, {3, 3}, {0, 3}};
+
+TEST(ClipRegion, PolylinesLeavingAndReentering) {
+    const auto r = ClipRegion::create(kC);
+    const auto two = r->clip_polyline({{2, 0.5}, {2, 2.5}});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], (Polyline2{{2, 0.5}, {2, 1}}));
+    EXPECT_EQ(two[1], (Polyline2{{2, 2}, {2, 2.5}}));
+    const auto one = r->clip_polyline({{0.5, 0.5}, {0.5, 2.5}, {2.5, 2.5}, {2.5, 2.7}});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].size(), 4u);
+    EXPECT_TRUE(r->clip_polyline({{0.5, 0.5}}).empty());
+    const auto outside = r->clip_polyline_outside({{2, 0.5}, {2, 2.5}});
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_EQ(outside[0], (Polyline2{{2, 1}, {2, 2}}));
+}
+
+TEST(ClipRegion, TrianglesAcrossAConcaveGapAreCut) {
+    const auto r = ClipRegion::create(kC);
+    // Every corner inside the C, but the middle edge crosses the gap.
+    const std::vector<Vec2> tri{{2, 0.5}, {2.5, 2.5}, {0.5, 1.5}};
+    const auto cut = r->clip_triangles(tri);
+    // 1.75 of triangle, of which 7/6 lie over the gap.
+    EXPECT_NEAR(triangles_area(cut), 1.75 - 7.0 / 6.0, 1e-12);
+    EXPECT_EQ(r->triangles_outside(tri), tri);  // partly inside: kept whole
+    const std::vector<Vec2> inner{{0.2, 0.2}, {0.8, 0.2}, {0.2, 0.8}};
+    EXPECT_EQ(r->clip_triangles(inner), inner);
+    EXPECT_TRUE(r->triangles_outside(inner).empty());
+}
+
+TEST(ClipRegion, RegionTrianglesCoverTheBoundary) {
+    const auto r = ClipRegion::create(kC);
+    std::vector<Vec2> flat;
+    for (const auto& t : r->triangles()) flat.insert(flat.end(), t.corners.begin(), t.corners.end());
+    EXPECT_NEAR(triangles_area(flat), 7.0, 1e-12);
+}
+
+TEST(ClipRect, LinesAndRays) {
+    const Rect rect{0, 0, 1, 1};
+    EXPECT_FALSE(clip_line_to_rect({10, 10}, {1, 0}, false, rect));
+    EXPECT_FALSE(clip_line_to_rect({0.5, 0.5}, {0, 0}, false, rect));
+    const auto ray = clip_line_to_rect({0.5, 0.5}, {1, 0}, true, rect);
+    ASSERT_TRUE(ray);
+    EXPECT_EQ(ray->first, (Vec2{0.5, 0.5}));
+    EXPECT_EQ(ray->second, (Vec2{1, 0.5}));
+    const auto line = clip_line_to_rect({0.5, 0.5}, {1, 0}, false, rect);
+    EXPECT_EQ(line->first, (Vec2{0, 0.5}));
+}
+
+TEST(ClipRect, PolylinesAndTriangles) {
+    const Rect rect{0, 0, 1, 1};
+    const auto runs = clip_polyline_to_rect({{-1, 0.5}, {0.5, 0.5}, {0.5, 2}, {0.8, 2}, {0.8, 0.2}}, rect);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], (Polyline2{{0, 0.5}, {0.5, 0.5}, {0.5, 1}}));
+    EXPECT_EQ(runs[1], (Polyline2{{0.8, 1}, {0.8, 0.2}}));
+    EXPECT_TRUE(clip_polyline_to_rect({{0.5, 0.5}, {0.6, 0.6}}, Rect{1, 1, 0, 0}).empty());
+    const auto tris = clip_triangles_to_rect({{0, 0}, {2, 0}, {0, 2}}, rect);
+    EXPECT_NEAR(triangles_area(tris), 1.0, 1e-12);
+}
+
+TEST(ClipBoundaryPolygon, EntitiesThatClip) {
+    const auto circle = clip_boundary_polygon(doc::Circle{{0, 0, 0}, 5.0});
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->size(), 50u);
+    EXPECT_FALSE(clip_boundary_polygon(doc::Arc{{0, 0, 0}, 5.0, 0, 1}));
+    doc::Ellipse half{{0, 0, 0}, {2, 0, 0}, 0.5, 0.0, std::numbers::pi};
+    EXPECT_FALSE(clip_boundary_polygon(half));
+    doc::LwPolyline open;
+    open.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{1e-6, 0}}};
+    EXPECT_FALSE(clip_boundary_polygon(open));
+    open.closed = true;
+    EXPECT_TRUE(clip_boundary_polygon(open));
+    doc::LwPolyline huge;
+    huge.closed = true;
+    huge.vertices.resize(1'000'001);
+    EXPECT_FALSE(clip_boundary_polygon(huge));
+}
+
+TEST(FillRings, EvenOddCoversHolesOnce) {
+    const std::vector<Vec2> outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const std::vector<Vec2> hole{{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+    EXPECT_NEAR(triangles_area(fill_rings({outer, hole})), 12.0, 1e-12);
+    EXPECT_TRUE(fill_rings({{{0, 0}, {1, 0}}}).empty());
+}
+
+}  // namespace
+}  // namespace plandrix::render
