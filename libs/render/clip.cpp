@@ -69,7 +69,7 @@ struct Box {
 // boxed form of the larger kinds changes only this line.
 template <class T>
 const T* kind_if(const doc::EntityKind& kind) {
-    return std::get_if<T>(&kind);
+    return doc::get_if<T>(&kind);
 }
 
 void fan(const std::vector<Vec2>& poly, std::vector<Vec2>& out) {

@@ -13,7 +13,7 @@ namespace {
 // once here so that the boxed form of the larger kinds changes only this.
 template <class T>
 T* kind_for_update(doc::EntityKind& kind) {
-    return std::get_if<T>(&kind);
+    return doc::get_if<T>(&kind);
 }
 
 bool is_mleader_placeholder(const doc::EntityKind& kind) {

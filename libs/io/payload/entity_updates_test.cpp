@@ -29,7 +29,7 @@ TEST(EntityUpdates, ChangesApplyOnlyToTheirKinds) {
     clip.points = {{0, 0}, {1, 1}};
     EXPECT_FALSE(set_insert_clip(s, doc::Handle{99}, clip));
     EXPECT_TRUE(set_insert_clip(s, doc::Handle{3}, clip));
-    EXPECT_EQ(std::get<doc::Insert>((*s.get(doc::Handle{3}))->kind).clip, clip);
+    EXPECT_EQ(doc::get<doc::Insert>((*s.get(doc::Handle{3}))->kind).clip, clip);
 
     EXPECT_TRUE(set_entity_xdata(s, doc::Handle{1}, {{1001, "APP"}}));
     EXPECT_EQ((*s.get(doc::Handle{1}))->common.xdata.size(), 1u);
@@ -40,9 +40,9 @@ TEST(EntityUpdates, MultileaderReplacesOnlyAMultileaderOrItsPlaceholder) {
     s.insert(entity(2, doc::Text{}));
     s.insert(entity(4, doc::Unknown{"MULTILEADER", {}}));
     EXPECT_TRUE(set_mleader(s, doc::Handle{2}, doc::MLeader{}));
-    EXPECT_TRUE(std::holds_alternative<doc::Text>((*s.get(doc::Handle{2}))->kind));
+    EXPECT_TRUE(doc::holds_alternative<doc::Text>((*s.get(doc::Handle{2}))->kind));
     EXPECT_TRUE(set_mleader(s, doc::Handle{4}, doc::MLeader{}));
-    EXPECT_TRUE(std::holds_alternative<doc::MLeader>((*s.get(doc::Handle{4}))->kind));
+    EXPECT_TRUE(doc::holds_alternative<doc::MLeader>((*s.get(doc::Handle{4}))->kind));
 }
 
 TEST(EntityUpdates, SharedCopiesKeepTheirEntities) {
