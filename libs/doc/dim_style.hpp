@@ -129,6 +129,12 @@ struct DimStyle {
     // that were refused (the style's name is never changed). Defined in
     // doc/dim_overrides.cpp.
     std::vector<std::string> apply_overrides(const Overrides& overrides);
+    // An override value in the form the style itself stores it: applied on
+    // its own to the Standard style and read back from that style's JSON
+    // form under its field key. None for a key that is no field, a value the
+    // field refuses, or a field without a JSON member. Defined in
+    // doc/dim_style_override.cpp.
+    static std::optional<nlohmann::json> normalized_override(std::string_view key, const nlohmann::json& value);
     // The effective style of one object: a copy with its overrides applied,
     // refused ones left out.
     DimStyle with_overrides(const Overrides& overrides) const;

@@ -97,6 +97,11 @@ public:
     std::set<std::string> string_set;
     // Write each text style's font as the TrueType file it maps to.
     bool fonts_as_files = false;
+    // Reading notes of the file this document was opened from, in the order
+    // they were met (the DWG converter's or SVG reader's lines).
+    std::vector<std::string> warnings;
+    // Records a DXF read could not use, counted per section name.
+    std::map<std::string, std::uint64_t> left_out;
 
     // The first handle of a new drawing.
     static constexpr std::uint64_t kFirstHandle = 256;

@@ -5,6 +5,9 @@
 // in list order and copies them with itself.
 
 #include <string>
+#include <vector>
+
+#include "doc/handle.hpp"
 
 namespace plandrix::doc {
 
@@ -14,7 +17,13 @@ struct LayerState {
 };
 
 struct ObjectGroup {
+    // A name beginning with "*" marks an unnamed group.
     std::string name;
+    std::string description;
+    // The member entities, in group order.
+    std::vector<Handle> members;
+    // Selecting one member selects the whole group.
+    bool selectable = true;
     friend bool operator==(const ObjectGroup&, const ObjectGroup&) = default;
 };
 

@@ -45,6 +45,12 @@ struct RawSections {
     std::map<std::pair<std::string, std::string>, std::optional<Handle>> table_entries;
     std::map<Handle, RawEntityData> entities;
     std::map<Handle, RawTableRecord> table_records;
+    // The trimmed $ACADVER text of the file that was read; kept only when
+    // anything else was kept.
+    std::optional<std::string> source_release;
+    // The groups of the ACDSDATA section that was read, without its SECTION,
+    // name and ENDSEC groups, in file order.
+    std::vector<RawTag> acdsdata;
 
     friend bool operator==(const RawSections&, const RawSections&) = default;
 };

@@ -145,6 +145,16 @@ struct PlotSettings {
     bool plot_transparency = false;
     bool paper_mm = false;
     std::optional<Vec2> image_origin;
+    // The sheet as a DXF file gave it (width and height in millimetres and
+    // the rotation code 0-3), so that an unedited page setup is written back
+    // exactly; not part of the JSON form.
+    struct SheetAsRead {
+        double width = 0.0;
+        double height = 0.0;
+        std::int32_t rotation = 0;
+        friend bool operator==(const SheetAsRead&, const SheetAsRead&) = default;
+    };
+    std::optional<SheetAsRead> sheet_as_read;
 
     friend bool operator==(const PlotSettings&, const PlotSettings&) = default;
 };

@@ -5,6 +5,7 @@
 // content; the document keeps them in table order and copies them with
 // itself.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,25 @@ namespace plandrix::doc {
 // One entry of the VIEW table.
 struct NamedView {
     std::string name;
+    // The layer state restored with the view (present, even empty, when the
+    // view names one).
+    std::optional<std::string> layer_state;
+    // The layout the view belongs to; none for a model-space view.
+    std::optional<std::string> layout;
+    Vec2 center;
+    double height = 1.0;
+    double width = 1.0;
+    // Radians.
+    double twist = 0.0;
     friend bool operator==(const NamedView&, const NamedView&) = default;
 };
 
 // One entry of the UCS table.
 struct Ucs {
     std::string name;
+    Vec3 origin;
+    Vec3 x_axis{1.0, 0.0, 0.0};
+    Vec3 y_axis{0.0, 1.0, 0.0};
     friend bool operator==(const Ucs&, const Ucs&) = default;
 };
 
@@ -29,6 +43,12 @@ struct Ucs {
 struct ViewportTile {
     Vec2 lower_left{0.0, 0.0};
     Vec2 upper_right{1.0, 1.0};
+    // The view centre in world coordinates, the view height, width to height,
+    // and the view twist in radians.
+    Vec2 center;
+    double height = 1.0;
+    double aspect = 1.0;
+    double twist = 0.0;
     friend bool operator==(const ViewportTile&, const ViewportTile&) = default;
 };
 

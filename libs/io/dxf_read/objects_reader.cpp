@@ -1,0 +1,401 @@
+#include "io/dxf_read/objects_reader.hpp"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/anno_scale.hpp"
+#include "doc/text.hpp"
+#include "io/dxf_read/dimassoc.hpp"
+#include "io/dxf_read/entity_groups.hpp"
+#include "io/dxf_read/layouts.hpp"
+#include "io/dxf_read/mleader.hpp"
+#include "io/dxf_read/plot_styles_payload.hpp"
+
+namespace plandrix::io::dxf_read {
+
+namespace {
+
+using Span = std::span<const dxf::Group>;
+using nlohmann::json;
+
+constexpr std::size_t kPayloadLimit = 0x4000000;
+
+const dxf::Group* first(Span g, std::int32_t code) {
+  for (const auto& x : g)
+    if (x.code == code) return &x;
+  return nullptr;
+}
+
+// One JSON value with nothing after it but white space; none on any fault.
+std::optional<json> parse_json(std::string_view text) {
+  if (text.size() > kPayloadLimit) return std::nullopt;
+  json j = json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+std::optional<json> versioned(std::string_view text, const char* version_key = "version") {
+  auto j = parse_json(text);
+  if (!j || !j->is_object()) return std::nullopt;
+  const auto v = j->find(version_key);
+  if (v == j->end() || !v->is_number_integer() || v->get<std::int64_t>() != 1) return std::nullopt;
+  return j;
+}
+
+bool good_scale(double paper, double drawing) {
+  auto good = [](double x) { return std::isfinite(x) && x > 0; };
+  return good(paper) && good(drawing) && good(drawing / paper);
+}
+
+doc::Color colour_of(std::int64_t v) {
+  if (v == 0) return doc::Color::by_block();
+  if (v >= 1 && v <= 255) return doc::Color::index(static_cast<std::uint8_t>(v));
+  return doc::Color::by_layer();
+}
+
+doc::Lineweight lineweight_of(std::int64_t v) {
+  if (v < -32768 || v > 32767) return doc::Lineweight{doc::Lineweight::ByBlock{}};
+  if (v == -3) return doc::Lineweight{doc::Lineweight::Default{}};
+  if (v == -2) return doc::Lineweight{doc::Lineweight::ByBlock{}};
+  if (v >= 0 && v <= 211) return doc::Lineweight{doc::Lineweight::Mm100{static_cast<std::uint16_t>(v)}};
+  return doc::Lineweight{doc::Lineweight::ByLayer{}};
+}
+
+void read_mleader_styles(const ObjectsIndex& index, doc::Document& document, const ReadContext& context) {
+  if (index.dictionary_entries.empty()) return;
+  for (const auto& obj : index.mleader_styles) {
+    const auto entry = index.dictionary_entries.find(obj.handle);
+    if (entry == index.dictionary_entries.end() || entry->second.empty()) continue;
+    doc::MLeaderStyle st;
+    st.name = entry->second;
+    st.text_style = "Standard";
+    if (const auto* ts = first(obj.groups, 342)) {
+      const auto it = context.text_style_names.find(handle_key(ts->value.to_text()));
+      if (it != context.text_style_names.end() && !it->second.empty()) st.text_style = it->second;
+    }
+    auto size = [&](std::int32_t code, double& field) {
+      if (const auto* g = first(obj.groups, code)) {
+        const double v = g->value.as_real();
+        if (v >= 0) field = v;
+      }
+    };
+    size(44, st.arrow_size);
+    size(45, st.text_height);
+    size(42, st.landing_gap);
+    size(43, st.dogleg);
+    if (const auto* a = first(obj.groups, 296)) st.annotative = a->value.as_int() != 0;
+    bool replaced = false;
+    for (auto& existing : document.mleader_styles)
+      if (doc::text::iequals(existing.name, st.name)) {
+        existing = st;
+        replaced = true;
+        break;
+      }
+    if (!replaced) document.mleader_styles.push_back(std::move(st));
+  }
+}
+
+void read_groups(const ObjectsIndex& index, doc::Document& document) {
+  std::unordered_map<std::string, std::size_t> lookup;
+  for (std::size_t i = 0; i < document.groups.size(); ++i)
+    lookup.emplace(doc::text::ascii_lower(document.groups[i].name), i);
+  auto held = [&](doc::Handle h) {
+    if (document.model.contains(h)) return true;
+    for (const auto& l : document.layouts)
+      if (l.entities.contains(h)) return true;
+    return false;
+  };
+  for (const auto& obj : index.groups) {
+    const auto entry = index.dictionary_entries.find(obj.handle);
+    if (entry == index.dictionary_entries.end() || entry->second.empty()) continue;
+    doc::ObjectGroup group;
+    group.name = entry->second;
+    for (const auto& g : obj.groups) {
+      if (g.code != 340 || group.members.size() >= 1000000) continue;
+      const auto h = doc::Handle::parse_hex(g.value.to_text());
+      if (h && held(doc::Handle{*h})) group.members.push_back(doc::Handle{*h});
+    }
+    if (const auto* d = first(obj.groups, 300)) group.description = d->value.to_text();
+    if (const auto* s = first(obj.groups, 71)) group.selectable = s->value.as_int() != 0;
+    const std::string key = doc::text::ascii_lower(group.name);
+    const auto it = lookup.find(key);
+    if (it != lookup.end() && it->second < document.groups.size()) {
+      document.groups[it->second] = std::move(group);
+    } else {
+      lookup[key] = document.groups.size();
+      document.groups.push_back(std::move(group));
+    }
+  }
+}
+
+void apply_table_styles(const ObjectsIndex& index, doc::Document& document, const ReadContext& context) {
+  for (const auto& obj : index.table_styles) {
+    const auto entry = index.dictionary_entries.find(obj.handle);
+    if (entry == index.dictionary_entries.end() || entry->second.empty()) continue;
+    doc::TableStyle style = read_table_styles(entry->second, obj.groups);
+    bool replaced = false;
+    for (auto& existing : document.table_styles)
+      if (doc::text::iequals(existing.name, style.name)) {
+        existing = style;
+        replaced = true;
+        break;
+      }
+    if (!replaced) document.table_styles.push_back(std::move(style));
+  }
+  for (const auto& ref : context.table_style_refs) {
+    std::optional<std::string> name;
+    if (const auto e = index.dictionary_entries.find(ref.style); e != index.dictionary_entries.end()) name = e->second;
+    const doc::TableStyle* style = nullptr;
+    for (const auto& s : document.table_styles)
+      if (doc::text::iequals(s.name, name ? *name : std::string("Standard"))) {
+        style = &s;
+        break;
+      }
+    const double height = style ? style->text_height : 0.18;
+    const auto space = document.space_of(ref.handle);
+    if (!space) continue;
+    doc::Store* store = document.store(*space);
+    if (!store || !store->contains(ref.handle)) continue;
+    store->update(ref.handle, [&](doc::Entity& e) {
+      if (auto* t = doc::get_if<doc::Table>(&e.kind)) {
+        if (name) t->style = *name;
+        t->text_height = height;
+      }
+    });
+  }
+}
+
+}  // namespace
+
+doc::TableStyle read_table_styles(std::string name, Span g) {
+  doc::TableStyle style;
+  style.name = std::move(name);
+  style.text_height = 0.18;
+  style.margin = 0.06;
+  style.title = style.header = true;
+  style.cell_styles.clear();
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (g[i].code == 100 && g[i].value.is_text() && g[i].value.raw_text() == "AcDbTableStyle") {
+      m = i;
+      break;
+    }
+  std::size_t body_end = m;
+  while (body_end < g.size() && g[body_end].code < 1000) ++body_end;
+  const Span body = g.subspan(m, body_end - m);
+  std::vector<std::size_t> block_starts;
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (body[i].code == 7) block_starts.push_back(i);
+  const Span general = body.subspan(0, block_starts.empty() ? body.size() : block_starts.front());
+  auto block = [&](std::size_t k) {
+    const std::size_t b = block_starts[k];
+    const std::size_t e = k + 1 < block_starts.size() ? block_starts[k + 1] : body.size();
+    return body.subspan(b, e - b);
+  };
+  if (!block_starts.empty())
+    if (const auto* h = first(block(0), 140); h && h->value.as_real() > 0) style.text_height = h->value.as_real();
+  if (const auto* mg = first(general, 40); mg && mg->value.as_real() >= 0) style.margin = mg->value.as_real();
+  if (const auto* t = first(general, 280); t && t->value.as_int() != 0) style.title = false;
+  if (const auto* h = first(general, 281); h && h->value.as_int() != 0) style.header = false;
+  std::optional<double> margin_v;
+  if (const auto* v = first(general, 41); v && v->value.as_real() >= 0) margin_v = v->value.as_real();
+  static constexpr const char* kNames[] = {"Data", "Header", "Title"};
+  for (std::size_t k = 0; k < std::min<std::size_t>(3, block_starts.size()); ++k) {
+    const Span b = block(k);
+    doc::CellStyle cs = style.cell_style(kNames[k]);
+    const std::string ts(dxf::trim(b[0].value.to_text()));
+    if (!ts.empty()) cs.text_style = ts;
+    if (const auto* h = first(b, 140)) {
+      const double v = h->value.as_real();
+      if (v > 0 && std::abs(v - cs.text_height) > std::max(cs.text_height, 1.0) * 1e-9) cs.text_height = v;
+    }
+    if (margin_v) cs.margin_v = *margin_v;
+    if (const auto* a = first(b, 170); a && a->value.as_int() >= 1 && a->value.as_int() <= 9)
+      cs.align = static_cast<std::uint8_t>(a->value.as_int());
+    if (const auto* c = first(b, 62)) cs.text_color = colour_of(c->value.as_int());
+    if (const auto* f = first(b, 283); f && f->value.as_int() != 0) {
+      const auto* c = first(b, 63);
+      cs.fill = c ? colour_of(c->value.as_int()) : doc::Color::index(7);
+    } else {
+      cs.fill.reset();
+    }
+    doc::CellBorder* borders[6] = {&cs.borders.top,  &cs.borders.inside_h, &cs.borders.bottom,
+                                   &cs.borders.left, &cs.borders.inside_v, &cs.borders.right};
+    for (int i = 0; i < 6; ++i) {
+      if (const auto* lw = first(b, 274 + i)) borders[i]->lineweight = lineweight_of(lw->value.as_int());
+      if (const auto* v = first(b, 284 + i)) borders[i]->visible = v->value.as_int() != 0;
+      if (const auto* c = first(b, 64 + i)) borders[i]->color = colour_of(c->value.as_int());
+    }
+    (void)style.set_cell_style(std::move(cs));
+  }
+  if (const auto text = own_xdata_text(g, "CELLSTYLES")) {
+    if (const auto j = versioned(*text, "v"); j && j->contains("styles") && (*j)["styles"].is_array()) {
+      style.cell_styles.clear();
+      const auto& styles = (*j)["styles"];
+      for (std::size_t i = 0; i < std::min<std::size_t>(64, styles.size()); ++i) {
+        auto cs = doc::CellStyle::from_json(styles[i]);
+        if (!cs || dxf::trim(cs->name).empty()) continue;
+        (void)style.set_cell_style(std::move(*cs));
+      }
+    }
+  }
+  return style;
+}
+
+std::optional<AnnoPayload> parse_annotation_payload(std::string_view text) {
+  const auto j = versioned(text);
+  if (!j) return std::nullopt;
+  try {
+    AnnoPayload p;
+    p.blocks = j->at("blocks").get<std::vector<std::string>>();
+    if (const auto c = j->find("cannoscale"); c != j->end() && !c->is_null()) p.cannoscale = c->get<std::string>();
+    if (const auto a = j->find("annoallvisible"); a != j->end() && !a->is_null()) p.annoallvisible = a->get<std::int64_t>();
+    const auto& objects = j->at("objects");
+    if (!objects.is_array() || objects.size() > 1000000 || p.blocks.size() > 1000000) return std::nullopt;
+    for (const auto& o : objects) {
+      AnnoObject obj;
+      obj.handle = o.at("handle").get<std::string>();
+      for (const auto& s : o.at("scales"))
+        obj.scales.push_back(doc::AnnoScale{s.at("name").get<std::string>(), s.at("paperUnits").get<double>(),
+                                            s.at("drawingUnits").get<double>()});
+      p.objects.push_back(std::move(obj));
+    }
+    return p;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<doc::LayerState>> parse_layer_states_payload(std::string_view text) {
+  const auto j = versioned(text);
+  if (!j) return std::nullopt;
+  try {
+    const auto& states = j->at("states");
+    if (!states.is_array() || states.size() > 100000) return std::nullopt;
+    std::vector<doc::LayerState> out;
+    for (const auto& s : states) out.push_back(doc::LayerState{s.at("name").get<std::string>()});
+    return out;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<ConstraintsPayload> parse_constraints_payload(std::string_view text) {
+  const auto j = versioned(text);
+  if (!j) return std::nullopt;
+  try {
+    ConstraintsPayload p;
+    const auto& list = j->at("constraints");
+    if (!list.is_array() || list.size() > 1000000) return std::nullopt;
+    for (const auto& c : list) p.constraints.push_back(doc::Constraint{c.value("kind", std::string())});
+    const auto& par = j->at("parametric");
+    if (const auto ps = par.find("parameters"); ps != par.end())
+      for (const auto& q : *ps)
+        p.parametric.parameters.push_back(doc::Parameter{q.value("name", std::string()), q.value("expr", std::string()),
+                                                         q.value("description", std::string())});
+    if (const auto s = par.find("settings"); s != par.end() && s->is_object()) {
+      auto& st = p.parametric.settings;
+      st.infer = s->value("infer", st.infer);
+      st.distance_tolerance = s->value("distanceTolerance", st.distance_tolerance);
+      st.angle_tolerance = s->value("angleTolerance", st.angle_tolerance);
+      st.auto_types = s->value("autoTypes", st.auto_types);
+      st.bars_visible = s->value("barsVisible", st.bars_visible);
+      st.bar_exceptions = s->value("barExceptions", st.bar_exceptions);
+      st.dims_visible = s->value("dimsVisible", st.dims_visible);
+      st.dim_exceptions = s->value("dimExceptions", st.dim_exceptions);
+      st.bar_transparency = s->value("barTransparency", st.bar_transparency);
+    }
+    return p;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::unordered_map<std::string, std::string> block_name_index(const doc::Document& document) {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& [name, block] : document.blocks) out[doc::text::ascii_upper(name)] = name;
+  return out;
+}
+
+void read_annotation_scales(doc::Document& document, const AnnoPayload& p) {
+  if (p.cannoscale && !dxf::trim(*p.cannoscale).empty() && p.cannoscale->size() < 256)
+    document.header.set("CANNOSCALE", doc::HeaderValue(doc::HeaderValue::Text{*p.cannoscale}));
+  if (p.annoallvisible)
+    document.header.set("ANNOALLVISIBLE", doc::HeaderValue(doc::HeaderValue::Int{*p.annoallvisible != 0 ? 1 : 0}));
+  const auto names = block_name_index(document);
+  for (const auto& b : p.blocks) {
+    const auto it = names.find(doc::text::ascii_upper(b));
+    if (it == names.end()) continue;
+    const auto block = document.blocks.find(it->second);
+    if (block == document.blocks.end()) continue;
+    doc::Block copy = *block->second;
+    copy.annotative = true;
+    block->second = doc::make_shared_record<doc::Block>(std::move(copy));
+  }
+  for (const auto& obj : p.objects) {
+    const auto h = doc::Handle::parse_hex(obj.handle);
+    if (!h) continue;
+    std::vector<doc::AnnoScale> scales;
+    for (const auto& s : obj.scales) {
+      if (!good_scale(s.paper_units, s.drawing_units) || dxf::trim(s.name).empty() || scales.size() >= 1000) continue;
+      bool dup = false;
+      for (const auto& k : scales) dup = dup || doc::text::iequals(k.name, s.name);
+      if (!dup) scales.push_back(s);
+    }
+    (void)document.update_entity(doc::Handle{*h}, [&](doc::Entity& e) {
+      if (doc::carries_annotation_scales(e.kind)) e.common.anno_scales = scales;
+    });
+  }
+}
+
+std::string join_chunk_groups(Span groups) {
+  std::string out;
+  for (const auto& g : groups)
+    if (g.code == 2 || g.code == 3) out += g.value.to_text();
+  return out;
+}
+
+std::optional<std::size_t> points_differ_at(std::span<const doc::Vec2> a, std::span<const doc::Vec2> b,
+                                            std::size_t start) {
+  auto differ = [](double x, double y) {
+    const double d = std::abs(x - y);
+    if (std::isnan(d)) return true;
+    const double m = std::isnan(x) ? std::abs(y) : std::isnan(y) ? std::abs(x) : std::max(std::abs(x), std::abs(y));
+    return d > 1e-9 * (m + 1);
+  };
+  for (std::size_t i = start; i < std::min(a.size(), b.size()); ++i)
+    if (differ(a[i].x, b[i].x) || differ(a[i].y, b[i].y)) return i;
+  return std::nullopt;
+}
+
+void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext& context) {
+  if (index.wipeout_frame)
+    document.header.set("WIPEOUTFRAME", doc::HeaderValue(doc::HeaderValue::Int{*index.wipeout_frame}));
+  if (const auto name = own_dictionary_text(index, "PLANDRIX_MLEADERSTYLE"); name && !dxf::trim(*name).empty())
+    document.header.set("CMLEADERSTYLE", doc::HeaderValue(doc::HeaderValue::Text{*name}));
+  apply_table_styles(index, document, context);
+  if (const auto text = own_dictionary_text(index, "PLANDRIX_CONSTRAINTS"))
+    if (auto p = parse_constraints_payload(*text)) {
+      document.constraints = std::move(p->constraints);
+      document.parametric = std::move(p->parametric);
+    }
+  if (!index.scales.empty()) {
+    document.scale_list = index.scales;
+  } else if (const auto* m = document.header.get("MEASUREMENT"); m && m->as_i64() == 1) {
+    document.scale_list = doc::metric_annotation_scales();
+  }
+  if (const auto text = own_dictionary_text(index, "PLANDRIX_ANNOTATION"))
+    if (const auto p = parse_annotation_payload(*text)) read_annotation_scales(document, *p);
+  if (const auto text = own_dictionary_text(index, "PLANDRIX_LAYERSTATES"))
+    if (auto p = parse_layer_states_payload(*text)) document.layer_states = std::move(*p);
+  if (const auto text = own_dictionary_text(index, "PLANDRIX_PLOTSTYLES"))
+    if (auto p = read_plot_styles_payload(*text)) document.plot_style_tables = std::move(*p);
+  read_mleader_styles(index, document, context);
+  resolve_mleader_notes(document, context.mleader_refs, index.dictionary_entries);
+  apply_layout_views(document, index.layout_views);
+  read_groups(index, document);
+  for (const auto& groups : index.dim_assocs) read_dimension_associations(document, groups);
+}
+
+}  // namespace plandrix::io::dxf_read

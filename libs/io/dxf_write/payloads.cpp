@@ -1,0 +1,339 @@
+#include "io/dxf_write/payloads.hpp"
+
+#include <cmath>
+
+#include "io/dxf_write/group_writer.hpp"
+
+namespace plandrix::io::dxf_write {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+// The length of the UTF-8 sequence a lead byte starts (1 for stray bytes).
+std::size_t utf8_len(unsigned char b) {
+    if (b >= 0xF0 && b < 0xF8) return 4;
+    if (b >= 0xE0) return b < 0xF0 ? 3 : 1;
+    if (b >= 0xC0) return 2;
+    return 1;
+}
+
+// Walks the characters of a text: calls f(offset, length).
+template <class F>
+void for_each_char(std::string_view text, F&& f) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = std::min(utf8_len(static_cast<unsigned char>(text[i])), text.size() - i);
+        f(i, n);
+        i += n;
+    }
+}
+
+// Each backslash pair becomes \u005c; other escapes stay.
+std::string escape_backslash_pairs(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) {
+            if (json[i + 1] == '\\') out += "\\u005c";
+            else {
+                out += json[i];
+                out += json[i + 1];
+            }
+            ++i;
+            continue;
+        }
+        out += json[i];
+    }
+    return out;
+}
+
+ojson anno_scale_json(const doc::AnnoScale& s) {
+    ojson j = ojson::object();
+    j["name"] = s.name;
+    j["paperUnits"] = std::isfinite(s.paper_units) ? ojson(s.paper_units) : ojson(nullptr);
+    j["drawingUnits"] = std::isfinite(s.drawing_units) ? ojson(s.drawing_units) : ojson(nullptr);
+    return j;
+}
+
+ojson string_list(const std::vector<std::string>& items) {
+    ojson a = ojson::array();
+    for (const std::string& s : items) a.push_back(s);
+    return a;
+}
+
+ojson parametric_json(const doc::Parametric& p) {
+    ojson params = ojson::array();
+    for (const doc::Parameter& q : p.parameters) {
+        ojson o = ojson::object();
+        o["name"] = q.name;
+        o["expr"] = q.expr;
+        o["description"] = q.description;
+        params.push_back(std::move(o));
+    }
+    const doc::ParametricSettings& s = p.settings;
+    ojson settings = ojson::object();
+    settings["infer"] = s.infer;
+    settings["distanceTolerance"] = s.distance_tolerance;
+    settings["angleTolerance"] = s.angle_tolerance;
+    settings["autoTypes"] = string_list(s.auto_types);
+    settings["barsVisible"] = s.bars_visible;
+    settings["barExceptions"] = string_list(s.bar_exceptions);
+    settings["dimsVisible"] = s.dims_visible;
+    settings["dimExceptions"] = string_list(s.dim_exceptions);
+    settings["barTransparency"] = s.bar_transparency;
+    ojson out = ojson::object();
+    out["parameters"] = std::move(params);
+    out["settings"] = std::move(settings);
+    return out;
+}
+
+// The defaults compared exactly, so a tolerance that is not a number differs.
+bool parametric_is_default(const doc::Parametric& p) {
+    const doc::ParametricSettings d;
+    const doc::ParametricSettings& s = p.settings;
+    return p.parameters.empty() && s.infer == d.infer &&
+           s.distance_tolerance == d.distance_tolerance && s.angle_tolerance == d.angle_tolerance &&
+           s.auto_types == d.auto_types && s.bars_visible == d.bars_visible &&
+           s.bar_exceptions.empty() && s.dims_visible == d.dims_visible &&
+           s.dim_exceptions.empty() && s.bar_transparency == d.bar_transparency;
+}
+
+ojson array_params_json(const doc::ArrayParams& a) {
+    ojson kind = ojson::object();
+    if (const auto* r = std::get_if<doc::RectArray>(&a.kind)) {
+        kind["type"] = "rect";
+        kind["cols"] = r->cols;
+        kind["rows"] = r->rows;
+        kind["colSpacing"] = r->col_spacing;
+        kind["rowSpacing"] = r->row_spacing;
+        kind["axisAngle"] = r->axis_angle;
+        kind["rowElevation"] = r->row_elevation;
+    } else if (const auto* p = std::get_if<doc::PolarArray>(&a.kind)) {
+        kind["type"] = "polar";
+        ojson c = ojson::object();
+        c["x"] = p->center.x;
+        c["y"] = p->center.y;
+        kind["center"] = std::move(c);
+        kind["items"] = p->items;
+        kind["fill"] = p->fill;
+        kind["rotate"] = p->rotate;
+        kind["rows"] = p->rows;
+        kind["rowSpacing"] = p->row_spacing;
+        kind["rowElevation"] = p->row_elevation;
+    }
+    ojson out = ojson::object();
+    out["source"] = a.source;
+    out["kind"] = std::move(kind);
+    out["levels"] = a.levels;
+    out["levelSpacing"] = a.level_spacing;
+    if (!a.replaced.empty()) {
+        ojson list = ojson::array();
+        for (const doc::ReplacedItem& item : a.replaced) {
+            ojson o = ojson::object();
+            o["i"] = item.i;
+            o["j"] = item.j;
+            o["level"] = item.level;
+            o["block"] = item.block;
+            list.push_back(std::move(o));
+        }
+        out["replaced"] = std::move(list);
+    }
+    return out;
+}
+
+std::optional<PayloadStrings> strings_of(const ojson& j) {
+    const std::string text = compact_json(j);
+    if (text.empty()) return std::nullopt;
+    return payload_strings(text);
+}
+
+}  // namespace
+
+std::string compact_json(const ojson& j) {
+    try {
+        return j.dump(-1, ' ', false, ojson::error_handler_t::replace);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+PayloadStrings payload_strings(std::string_view json) {
+    const std::string escaped = escape_backslash_pairs(json);
+    PayloadStrings out;
+    std::string chunk;
+    std::size_t chars = 0;
+    for_each_char(escaped, [&](std::size_t at, std::size_t n) {
+        chunk.append(escaped, at, n);
+        if (++chars == 250) {
+            out.push_back(std::move(chunk));
+            chunk.clear();
+            chars = 0;
+        }
+    });
+    if (!chunk.empty()) out.push_back(std::move(chunk));
+    return out;
+}
+
+std::optional<PayloadStrings> constraints_payload(const std::vector<doc::Constraint>& constraints,
+                                                  const doc::Parametric& parametric) {
+    if (constraints.empty() && parametric_is_default(parametric)) return std::nullopt;
+    ojson list = ojson::array();
+    for (const doc::Constraint& c : constraints) {
+        ojson o = ojson::object();
+        o["kind"] = c.kind;
+        list.push_back(std::move(o));
+    }
+    ojson j = ojson::object();
+    j["version"] = 1;
+    j["constraints"] = std::move(list);
+    j["parametric"] = parametric_json(parametric);
+    return strings_of(j);
+}
+
+std::optional<PayloadStrings> layer_states_payload(const std::vector<doc::LayerState>& states) {
+    if (states.empty()) return std::nullopt;
+    ojson list = ojson::array();
+    for (const doc::LayerState& s : states) {
+        ojson o = ojson::object();
+        o["name"] = s.name;
+        list.push_back(std::move(o));
+    }
+    ojson j = ojson::object();
+    j["version"] = 1;
+    j["states"] = std::move(list);
+    return strings_of(j);
+}
+
+ojson plot_style_json(const doc::PlotStyle& style) {
+    static constexpr std::string_view kEnd[] = {"object", "butt", "square", "round", "diamond"};
+    static constexpr std::string_view kJoin[] = {"object", "miter", "bevel", "round", "diamond"};
+    static constexpr std::string_view kFill[] = {"object",         "solid",     "checkerboard",
+                                                 "crosshatch",     "diamonds",  "horizontalBars",
+                                                 "slantLeft",      "slantRight", "squareDots",
+                                                 "verticalBars"};
+    ojson j = ojson::object();
+    j["name"] = style.name;
+    if (!style.description.empty()) j["description"] = style.description;
+    if (style.color) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string c = "#";
+        for (std::uint8_t v : {style.color->r, style.color->g, style.color->b}) {
+            c += kHex[v >> 4];
+            c += kHex[v & 0xF];
+        }
+        j["color"] = c;
+    }
+    if (style.grayscale) j["grayscale"] = true;
+    if (style.screening < 100) j["screening"] = style.screening;
+    if (style.linetype) j["linetype"] = *style.linetype;
+    if (style.lineweight) j["lineweight"] = *style.lineweight;
+    if (style.end != doc::EndStyle::Object) j["end"] = kEnd[static_cast<std::size_t>(style.end)];
+    if (style.join != doc::JoinStyle::Object) j["join"] = kJoin[static_cast<std::size_t>(style.join)];
+    if (style.fill != doc::FillStyle::Object) j["fill"] = kFill[static_cast<std::size_t>(style.fill)];
+    return j;
+}
+
+ojson plot_style_table_json(const doc::PlotStyleTable& table) {
+    ojson styles = ojson::array();
+    for (const doc::PlotStyle& s : table.styles) styles.push_back(plot_style_json(s));
+    ojson j = ojson::object();
+    j["name"] = table.name;
+    j["description"] = table.description;
+    j["kind"] = table.kind == doc::PlotStyleKind::Named ? "named" : "colorDependent";
+    j["styles"] = std::move(styles);
+    return j;
+}
+
+std::optional<PayloadStrings> plot_styles_payload(const std::vector<doc::PlotStyleTable>& tables) {
+    if (tables.empty()) return std::nullopt;
+    ojson list = ojson::array();
+    for (const doc::PlotStyleTable& t : tables) list.push_back(plot_style_table_json(t));
+    ojson j = ojson::object();
+    j["version"] = 1;
+    j["tables"] = std::move(list);
+    return strings_of(j);
+}
+
+ojson annotative_objects(const doc::Document& document) {
+    ojson out = ojson::array();
+    auto visit = [&](const doc::Store& store) {
+        for (const doc::Entity& e : store.iter()) {
+            if (e.common.anno_scales.empty()) continue;
+            const bool annotative_kind =
+                kind_of<doc::Text>(e.kind) != nullptr || kind_of<doc::MText>(e.kind) != nullptr ||
+                kind_of<doc::Insert>(e.kind) != nullptr ||
+                kind_of<doc::Dimension>(e.kind) != nullptr ||
+                kind_of<doc::MLeader>(e.kind) != nullptr || kind_of<doc::Hatch>(e.kind) != nullptr;
+            if (!annotative_kind) continue;
+            ojson scales = ojson::array();
+            for (const doc::AnnoScale& s : e.common.anno_scales) scales.push_back(anno_scale_json(s));
+            ojson o = ojson::object();
+            o["handle"] = e.handle.to_hex();
+            o["scales"] = std::move(scales);
+            out.push_back(std::move(o));
+        }
+    };
+    visit(document.model);
+    for (const doc::DrawingLayout& layout : document.layouts) visit(layout.entities);
+    return out;
+}
+
+std::optional<PayloadStrings> annotation_payload(const doc::Document& document) {
+    std::string cannoscale = "1:1";
+    if (const doc::HeaderValue* v = document.header.get("CANNOSCALE"))
+        if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) cannoscale = t->value;
+    std::int64_t annoallvisible = 1;
+    if (const doc::HeaderValue* v = document.header.get("ANNOALLVISIBLE"))
+        annoallvisible = v->as_i64().value_or(1);
+    ojson blocks = ojson::array();
+    for (const auto& [name, block] : document.blocks)
+        if (block->annotative) blocks.push_back(block->name);
+    ojson objects = annotative_objects(document);
+    if (cannoscale == "1:1" && annoallvisible == 1 && blocks.empty() && objects.empty())
+        return std::nullopt;
+    ojson j = ojson::object();
+    j["version"] = 1;
+    j["cannoscale"] = cannoscale;
+    j["annoallvisible"] = annoallvisible;
+    j["blocks"] = std::move(blocks);
+    j["objects"] = std::move(objects);
+    return strings_of(j);
+}
+
+std::vector<std::pair<std::int32_t, std::string>> array_xdata(const doc::ArrayParams& params) {
+    const std::string text = compact_json(array_params_json(params));
+    if (text.empty()) return {};
+    const std::string escaped = escape_backslash_pairs(text);
+    std::vector<std::pair<std::int32_t, std::string>> out{{1000, "ARRAY"}, {1002, "{"}};
+    std::string chunk;
+    std::size_t weight = 0;
+    for_each_char(escaped, [&](std::size_t at, std::size_t n) {
+        const std::size_t w = n == 1 ? 1 : n == 4 ? 14 : 7;
+        if (weight + w > 240 && !chunk.empty()) {
+            out.emplace_back(1000, std::move(chunk));
+            chunk.clear();
+            weight = 0;
+        }
+        chunk.append(escaped, at, n);
+        weight += w;
+    });
+    if (!chunk.empty()) out.emplace_back(1000, std::move(chunk));
+    out.emplace_back(1002, "}");
+    return out;
+}
+
+std::vector<std::string> split_text_bytes(std::string_view text) {
+    std::vector<std::string> out;
+    std::string chunk;
+    for_each_char(text, [&](std::size_t at, std::size_t n) {
+        if (chunk.size() + n > 250) {
+            out.push_back(std::move(chunk));
+            chunk.clear();
+        }
+        chunk.append(text, at, n);
+    });
+    if (!chunk.empty()) out.push_back(std::move(chunk));
+    return out;
+}
+
+}  // namespace plandrix::io::dxf_write
