@@ -61,6 +61,18 @@ CLI::Validator command_call_validator() {
         "");
 }
 
+// The help of a subcommand names the program in its usage line, as the
+// top-level help does.
+std::string help_of(CLI::App& app) {
+    std::string text = app.help();
+    if (app.get_parent() != nullptr) {
+        const std::string usage = "Usage: " + app.get_name();
+        if (auto at = text.find(usage); at != std::string::npos)
+            text.replace(at, usage.size(), "Usage: plandrix-cli " + app.get_name());
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string version_text() { return std::string("1.0.2 (Plandrix 0.17.0, ") + PLANDRIX_BUILD_ID + ")"; }
@@ -193,15 +205,16 @@ ParseOutcome parse(const std::vector<std::string>& args) {
                 return outcome;
             }
         }
-        std::cout << target->help();
+        std::cout << help_of(*target);
         return outcome;
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-    } catch (const CLI::CallForHelp& e) {
-        outcome.exit_code = app.exit(e, std::cout, std::cerr);
+    } catch (const CLI::CallForHelp&) {
+        const auto chosen = app.get_subcommands();
+        std::cout << help_of(chosen.empty() ? app : *chosen.front());
         return outcome;
     } catch (const CLI::CallForAllHelp& e) {
         outcome.exit_code = app.exit(e, std::cout, std::cerr);
@@ -220,7 +233,7 @@ ParseOutcome parse(const std::vector<std::string>& args) {
             }()) {
             for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
                 if (args[i] == "-h" || args[i] == "--help") {
-                    std::cout << sub->help();
+                    std::cout << help_of(*sub);
                     return outcome;
                 }
             }
