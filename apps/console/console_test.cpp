@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "io/open.hpp"
 #include "runners.hpp"
 
 namespace plandrix::console {
@@ -179,6 +180,32 @@ TEST(ConsoleRun, SubstituteLastReplacesWholeStringsAtAnyDepth) {
     EXPECT_EQ(*copy, json::parse(R"({"handle":"1A","deep":[{"handles":["1A","x{last}"]}],"n":1})"));
     EXPECT_FALSE(substitute_last(params, std::nullopt));
     EXPECT_TRUE(substitute_last(json::parse(R"({"a":"x{last}"})"), std::nullopt));
+}
+
+TEST(ConsoleSample, FloorPlanIsWrittenByExtensionAndReadsBack) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plandrix_sample_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string target = (dir / "new folder" / "plan.DXF").string();
+    Ran r = run_cli({"sample", "floor", target});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string bytes = slurp(target);
+    EXPECT_EQ(r.err, "wrote " + target + " (" + std::to_string(bytes.size()) + " bytes)\n");
+
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    auto opened = io::open(data, target);
+    ASSERT_TRUE(opened) << opened.error().message();
+    const doc::Document& d = opened->document;
+    EXPECT_EQ(d.store(doc::Space::model())->len(), 16u);
+    std::vector<std::string> layers;
+    for (const doc::Layer& l : d.layers) layers.push_back(l.name);
+    EXPECT_THAT(layers, ::testing::IsSupersetOf({"A-WALL", "A-DOOR", "A-GLAZ", "A-ANNO", "A-FURN"}));
+
+    Ran svgz = run_cli({"sample", "floorplan", (dir / "plan.svgz").string()});
+    EXPECT_EQ(svgz.code, 1);
+    EXPECT_EQ(svgz.err, "error: unsupported file type `svgz`\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "plan.svgz"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConsoleSettings, FolderChoiceFollowsOptionThenVariables) {

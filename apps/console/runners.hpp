@@ -32,6 +32,8 @@ void apply_settings(const Settings& settings);
 // The folder chosen by the last `apply_settings`, or none.
 const std::optional<std::filesystem::path>& settings_dir();
 
+doc::Document build_floorplan_drawing();
+
 // One of the built-in sample drawings.
 std::expected<doc::Document, CliError> sample_document(SampleName name);
 // Writes the current drawing to `path` in the format its extension picks.
