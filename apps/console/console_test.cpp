@@ -45,7 +45,7 @@ std::string slurp(const std::filesystem::path& p) {
 // Runs plandrix_cli with `args`, `input` on standard input and the extra
 // environment entries set; standard output and error go to files.
 Ran run_cli(const std::vector<std::string>& args, const std::string& input = "",
-            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+            const std::vector<std::pair<std::string, std::string>>& env = {}, const char* stdout_path = nullptr) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("plandrix_cli_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
@@ -55,7 +55,8 @@ Ran run_cli(const std::vector<std::string>& args, const std::string& input = "",
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open((dir / "in").c_str(), O_RDONLY);
-        const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = stdout_path != nullptr ? ::open(stdout_path, O_WRONLY)
+                                               : ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
         for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
@@ -69,7 +70,7 @@ Ran run_cli(const std::vector<std::string>& args, const std::string& input = "",
     ::waitpid(pid, &status, 0);
     Ran r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(dir / "out");
+    if (stdout_path == nullptr) r.out = slurp(dir / "out");
     r.err = slurp(dir / "err");
     std::filesystem::remove_all(dir);
     return r;
@@ -155,6 +156,13 @@ TEST(ConsoleCommands, CatalogIsPrettyOrCompactWithSortedMembersAndFilters) {
     Ran none = run_cli({"commands", "--filter", "no command has this"});
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST(ConsoleOutput, AFailingStandardOutputIsReportedOnceAndFailsTheRun) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Ran r = run_cli({"commands"}, "", {}, "/dev/full");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "plandrix-cli: can't write to stdout: No space left on device\n");
 }
 
 TEST(ConsoleRun, CommandsPrintJsonLinesAndChainTheLastHandle) {
