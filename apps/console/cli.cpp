@@ -1,10 +1,13 @@
 #include "cli.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #ifndef PLANDRIX_BUILD_ID
 #define PLANDRIX_BUILD_ID "0000000000000000000000000000000000000000"
@@ -49,6 +52,39 @@ CLI::Validator host_port_validator() {
             return {};
         },
         "HOST:PORT");
+}
+
+CLI::Validator window_validator() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            std::string error;
+            if (!parse_window(value, &error)) return error;
+            return {};
+        },
+        "");
+}
+
+// A decimal number in the usual notation, "inf", "infinity" and "nan" in any
+// case included; no blanks around it.
+std::optional<double> read_number(std::string_view text) {
+    if (text.empty() || text.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
+    std::string body(text);
+    std::size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(body, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != body.size()) return std::nullopt;
+    const std::string lower = [&] {
+        std::string l = body;
+        for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return l;
+    }();
+    // std::stod also takes hexadecimal forms, which are not decimal numbers.
+    if (lower.find('x') != std::string::npos || lower.find('p') != std::string::npos) return std::nullopt;
+    return value;
 }
 
 CLI::Validator command_call_validator() {
@@ -117,6 +153,49 @@ std::optional<CommandCall> parse_command_call(std::string_view text, std::string
     return call;
 }
 
+std::optional<std::array<double, 4>> parse_window(std::string_view text, std::string* error) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        pieces.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (pieces.size() != 4) {
+        *error = "expected four numbers x0,y0,x1,y1";
+        return std::nullopt;
+    }
+    static constexpr const char* kNames[] = {"x0", "y0", "x1", "y1"};
+    std::array<double, 4> w{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto v = read_number(pieces[i]);
+        if (!v || !std::isfinite(*v)) {
+            *error = std::string(kNames[i]) + " must be a finite number, got `" + std::string(pieces[i]) + "`";
+            return std::nullopt;
+        }
+        w[i] = *v;
+    }
+    if (!(w[0] < w[2] && w[1] < w[3])) {
+        *error = "need x0 < x1 and y0 < y1 (lower-left corner first)";
+        return std::nullopt;
+    }
+    // The limits of an export window: coordinates within 1e12, and a width
+    // and height that stay measurable at that magnitude.
+    double largest = 0;
+    for (double v : w) largest = std::max(largest, std::fabs(v));
+    if (largest > 1e12) {
+        *error = "export window: coordinates must lie within ±1000000000000";
+        return std::nullopt;
+    }
+    const double width = w[2] - w[0], height = w[3] - w[1];
+    const double least = 1e-9 * std::max(1.0, largest);
+    if (!(width > least) || !(height > least)) {
+        *error = fmt::format("export window: width and height must be positive (got {} x {})", width, height);
+        return std::nullopt;
+    }
+    return w;
+}
+
 ParseOutcome parse(const std::vector<std::string>& args) {
     CLI::App app("plandrix-cli: headless Plandrix", "plandrix-cli");
     app.set_version_flag("-V,--version", "plandrix-cli " + version_text());
@@ -145,6 +224,20 @@ ParseOutcome parse(const std::vector<std::string>& args) {
                         "Save the drawing to this file; its extension picks the format (dxf, dwg, dwt, svg, png, pdf)");
     run_cmd->add_option("--export", run.export_path,
                         "Export the drawing to this file; its extension picks the format (dxf, dwg, dwt, svg, png, pdf)");
+    std::optional<std::string> run_window, run_view;
+    auto* o_export = run_cmd->get_option("--export");
+    auto* o_window = run_cmd->add_option("--window", run_window,
+                                         "Show this rectangle (drawing units, x0<x1, y0<y1), centred and scaled to fit "
+                                         "the image without distortion. A negative x0 needs the `=` form: "
+                                         "--window=-10,0,10,5")
+                         ->type_name("x0,y0,x1,y1")
+                         ->check(window_validator())
+                         ->needs(o_export);
+    run_cmd->add_option("--view", run_view, "What part of model space the image shows (case-insensitive)")
+        ->type_name("extents|current")
+        ->transform(CLI::IsMember({"extents", "current"}, CLI::ignore_case))
+        ->needs(o_export)
+        ->excludes(o_window);
     run_cmd->add_flag("--in-place", run.in_place, "Allow an output that is an input file, replacing the original");
     add_settings(*run_cmd, run.settings);
     run_cmd->footer(
@@ -276,6 +369,19 @@ ParseOutcome parse(const std::vector<std::string>& args) {
                 std::string error;
                 run.steps.push_back({ScriptStep::Kind::Command, {}, *parse_command_call(run_cmds.at(k), &error)});
             }
+        }
+        if (run_window || run_view) {
+            std::string ext = std::filesystem::path(*run.export_path).extension().string();
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (ext != ".svg" && ext != ".png" && ext != ".pdf") {
+                std::cerr << "error: " << (run_window ? "--window" : "--view")
+                          << " only applies to image output (png, svg, pdf), not `" << *run.export_path << "`\n";
+                outcome.exit_code = 2;
+                return outcome;
+            }
+            std::string error;
+            if (run_window) run.framing.window = parse_window(*run_window, &error);
+            if (run_view) run.framing.view = *run_view == "current" ? ViewChoice::Current : ViewChoice::Extents;
         }
         drop_blank(run.settings.fontalt);
         drop_blank(run.settings.fontfallback);

@@ -3,6 +3,7 @@
 // The console command line: its subcommands, their options and the checks
 // made right after parsing.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,11 +46,20 @@ struct ScriptStep {
     CommandCall call;
 };
 
+enum class ViewChoice { Extents, Current };
+
+// What an image output shows: a model-space rectangle or a view choice.
+struct FramingArgs {
+    std::optional<std::array<double, 4>> window;
+    std::optional<ViewChoice> view;
+};
+
 struct RunArgs {
     std::vector<OpenStep> open_steps;
     std::vector<ScriptStep> steps;
     std::optional<std::string> save;
     std::optional<std::string> export_path;
+    FramingArgs framing;
     bool in_place = false;
     Settings settings;
 };
@@ -83,6 +93,7 @@ ParseOutcome parse(const std::vector<std::string>& args);
 // Value parsers; the error text is what the command line shows.
 std::optional<std::string> parse_host_port(std::string_view text, std::string* error);
 std::optional<CommandCall> parse_command_call(std::string_view text, std::string* error);
+std::optional<std::array<double, 4>> parse_window(std::string_view text, std::string* error);
 
 std::string version_text();
 

@@ -111,6 +111,17 @@ TEST(ConsoleCommandLine, HelpVersionAndUsageErrors) {
         {{"mcp", "--connect", "127.0.0.1:70000"}, "expected HOST:PORT"},
         {{"mcp", "--lazy"}, "--connect"},
         {{"sample", "FloorPlan", "x.dxf"}, "FloorPlan"},
+        {{"run", "--export", "a.png", "--window=1,2,3"}, "expected four numbers x0,y0,x1,y1"},
+        {{"run", "--export", "a.png", "--window=0,0,10 ,5"}, "x1 must be a finite number, got `10 `"},
+        {{"run", "--export", "a.png", "--window=0,0,nan,5"}, "x1 must be a finite number, got `nan`"},
+        {{"run", "--export", "a.png", "--window=10,0,0,5"}, "need x0 < x1 and y0 < y1 (lower-left corner first)"},
+        {{"run", "--export", "a.png", "--window=0,0,0,5"}, "need x0 < x1 and y0 < y1"},
+        {{"run", "--export", "a.png", "--window=0,0,2e12,5"}, "export window: coordinates must lie within"},
+        {{"run", "--export", "b.dxf", "--window=0,0,10,5"},
+         "--window only applies to image output (png, svg, pdf), not `b.dxf`"},
+        {{"run", "--export", "b.svgz", "--view", "extents"}, "--view only applies to image output"},
+        {{"run", "--window=0,0,10,5"}, "--export"},
+        {{"run", "--export", "a.png", "--window=0,0,10,5", "--view", "current"}, "--view"},
     };
     for (const Case& c : rejected) {
         Ran r = run_cli(c.args);
