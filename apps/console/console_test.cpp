@@ -55,8 +55,17 @@ Ran run_cli(const std::vector<std::string>& args, const std::string& input = "",
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int in = ::open((dir / "in").c_str(), O_RDONLY);
-        const int out = stdout_path != nullptr ? ::open(stdout_path, O_WRONLY)
-                                               : ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = -1;
+        if (stdout_path == nullptr) {
+            out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else if (std::string_view(stdout_path) == "closed pipe") {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(126);
+            ::close(ends[0]);  // nobody reads: every write is a broken pipe
+            out = ends[1];
+        } else {
+            out = ::open(stdout_path, O_WRONLY);
+        }
         const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
         for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
@@ -174,6 +183,12 @@ TEST(ConsoleOutput, AFailingStandardOutputIsReportedOnceAndFailsTheRun) {
     Ran r = run_cli({"commands"}, "", {}, "/dev/full");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "plandrix-cli: can't write to stdout: No space left on device\n");
+}
+
+TEST(ConsoleOutput, AReaderThatStopsEndsOutputSilently) {
+    Ran r = run_cli({"commands"}, "", {}, "closed pipe");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(ConsoleRun, CommandsPrintJsonLinesAndChainTheLastHandle) {
