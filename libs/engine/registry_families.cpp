@@ -2,6 +2,7 @@
 // under its slot. A new family adds one line here.
 
 #include "engine/cmd/draw/catalog.hpp"
+#include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/registry.hpp"
@@ -9,6 +10,7 @@
 namespace plandrix::engine {
 
 void add_builtin_command_families() {
+    add_command_family(CommandFamily::File, &cmd::file::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);

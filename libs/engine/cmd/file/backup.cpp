@@ -188,8 +188,14 @@ bool file_looks_whole(std::string_view head, std::string_view tail, std::uint64_
 }
 
 bool backup_will_be_kept(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe at the path must not stall the question.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool kept = false;
     if (backups_enabled.load()) {
         if (auto ht = read_head_and_tail(fd)) {
