@@ -14,6 +14,7 @@
 #include "doc/text.hpp"
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/backup.hpp"
+#include "engine/cmd/file/pgp/aliases.hpp"
 #include "engine/cmd/file/read_file.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/logging.hpp"
@@ -455,6 +456,12 @@ CommandList commands() {
     list.push_back(row("Cmd+Shift+S", "saveas", "Save As...", "", {}, "{path, version?, binary?, portableFonts?}",
                        &require_document, &saveas));
     list.push_back(row("Cmd+W", "close", "Close", "", {}, "{index?}", &require_document, &close));
+    CommandSpec reinit_row;
+    reinit_row.name = "reinit";
+    reinit_row.label = "Reinitialize";
+    reinit_row.params_doc = "{file? | text?} (default: the alias file loaded last)";
+    reinit_row.run = &aliases::reinit;
+    list.push_back(std::move(reinit_row));
     return list;
 }
 
