@@ -152,6 +152,23 @@ TEST(ConsoleInfo, AMissingDrawingFailsWithOneErrorLineAndNoOutput) {
     EXPECT_EQ(bad_name.err, "error: a\xff.dxf: the file name is not valid Unicode\n");
 }
 
+TEST(ConsoleInfo, SummaryOfAWrittenDrawingIsSortedWithoutEntities) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plandrix_info_" + std::to_string(::getpid()));
+    const std::string plan = (dir / "plan.dxf").string();
+    ASSERT_EQ(run_cli({"sample", "floorplan", plan}).code, 0);
+    Ran pretty = run_cli({"info", plan});
+    ASSERT_EQ(pretty.code, 0) << pretty.err;
+    EXPECT_EQ(pretty.err, "");
+    const json summary = json::parse(pretty.out);
+    EXPECT_EQ(summary["entityCount"], 16);
+    EXPECT_FALSE(summary.contains("entities"));
+    EXPECT_EQ(pretty.out, summary.dump(2) + "\n");
+    EXPECT_LT(pretty.out.find("\"blockEditor\""), pretty.out.find("\"blocks\""));
+    Ran compact = run_cli({"info", "--compact", plan});
+    EXPECT_EQ(compact.out, summary.dump() + "\n");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ConsoleCommands, CatalogIsPrettyOrCompactWithSortedMembersAndFilters) {
     Ran pretty = run_cli({"commands", "--filter", "LINE"});
     ASSERT_EQ(pretty.code, 0) << pretty.err;

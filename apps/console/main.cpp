@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.hpp"
+#include "engine/cmd/file/io_file_hooks.hpp"
 #include "output.hpp"
 #include "runners.hpp"
 
@@ -15,6 +16,8 @@ namespace plandrix::console {
 int dispatch(const std::vector<std::string>& args) {
     ParseOutcome parsed = parse(args);
     if (!parsed.cli) return parsed.exit_code;
+    // Opening and saving reach the file formats through these hooks.
+    engine::cmd::file::install_io_file_hooks();
     Output out(std::cout, std::cerr);
     RunResult result = std::visit(
         [&](const auto& a) -> RunResult {
