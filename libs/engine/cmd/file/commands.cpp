@@ -431,15 +431,45 @@ std::expected<nlohmann::json, CommandError> close(Session& session, const nlohma
     return nlohmann::json(nullptr);
 }
 
+std::expected<nlohmann::json, CommandError> closeall(Session& session, const nlohmann::json&) {
+    session.cancel();
+    for (const DocumentEntry& doc : session.documents) set_binary_mark(doc.identity, false);
+    session.documents.clear();
+    session.current = 0;
+    ++session.document_list_generation;
+    return nlohmann::json(nullptr);
+}
+
+std::expected<nlohmann::json, CommandError> switch_document(Session& session, const nlohmann::json& params) {
+    const nlohmann::json* index = params.is_object() && params.contains("index") ? &params["index"] : nullptr;
+    if (index == nullptr || !index->is_number_integer() || index->get<std::int64_t>() < 0)
+        return std::unexpected(invalid("document.switch", "`index` is required"));
+    const auto i = index->get<std::uint64_t>();
+    if (i >= session.documents.size()) return std::unexpected(invalid("document.switch", "no such drawing"));
+    session.cancel();
+    session.current = static_cast<std::size_t>(i);
+    ++session.document_list_generation;
+    return nlohmann::json(nullptr);
+}
+
+std::expected<nlohmann::json, CommandError> document_bytes(Session& session, const nlohmann::json& params) {
+    const std::string format = text_param(params, "format").value_or("dxf");
+    auto options = save_options_from_json("document.bytes", params);
+    if (!options) return std::unexpected(options.error());
+    if (session.current_document() == nullptr) return std::unexpected(CommandError::no_document());
+    auto bytes = encode_document_for_path(session, "document.bytes", "drawing." + format, *options);
+    if (!bytes) return std::unexpected(bytes.error());
+    return nlohmann::json{{"bytes", bytes->size()}, {"data", base64_encode(*bytes)}};
+}
+
 CommandList commands() {
-    const auto row = [](std::string accelerator, std::string name, std::string label, std::string menu,
+    const auto row = [](std::string accelerator, std::string name, std::string label, std::vector<std::string> menu,
                         std::vector<std::string> aliases, std::string params_doc, CommandGuard guard, CommandRun run) {
         CommandSpec spec;
         if (!accelerator.empty()) spec.accelerator = std::move(accelerator);
         spec.name = std::move(name);
-        spec.menu_path = {"File", label};
         spec.label = std::move(label);
-        (void)menu;
+        spec.menu_path = std::move(menu);
         spec.aliases = std::move(aliases);
         spec.params_doc = std::move(params_doc);
         spec.guard = std::move(guard);
@@ -447,19 +477,29 @@ CommandList commands() {
         return spec;
     };
     CommandList list;
-    list.push_back(row("Cmd+N", "new", "New Drawing...", "", {"qnew"},
+    list.push_back(row("Cmd+N", "new", "New Drawing...", {"File", "New Drawing..."}, {"qnew"},
                        "{metric?: bool (default MEASUREINIT), template?: path to a .dwt/.dxf template (\".\" for none; "
                        "default QNEWTEMPLATE)}",
-                       nullptr, &new_drawing));
-    list.push_back(row("Cmd+O", "open", "Open...", "", {}, "{path} | {data: base64, name?}", nullptr, &open));
-    list.push_back(row("Cmd+S", "qsave", "Save", "", {"save"}, "{path?}", &require_document, &qsave));
-    list.push_back(row("Cmd+Shift+S", "saveas", "Save As...", "", {}, "{path, version?, binary?, portableFonts?}",
+                       &guard_always, &new_drawing));
+    list.push_back(row("Cmd+O", "open", "Open...", {"File", "Open..."}, {},
+                       "{path} | {data: base64, name} \u2192 {index, entities?, warnings: what reading left out}",
+                       &guard_always, &open));
+    list.push_back(row("Cmd+W", "close", "Close", {"File", "Close"}, {}, "{index?}", &require_document, &close));
+    list.push_back(row("", "closeall", "Close All", {"File", "Close All"}, {}, "", &guard_always, &closeall));
+    list.push_back(row("Cmd+S", "qsave", "Save", {"File", "Save"}, {"save"}, "{path?}", &require_document, &qsave));
+    list.push_back(row("Cmd+Shift+S", "saveas", "Save As...", {"File", "Save As..."}, {},
+                       "{path, version?: 2000|2004|2007|2010|2013|2018, binary?: bool, portableFonts?: bool (Windows "
+                       "fonts for Linux ones, in this file)}",
                        &require_document, &saveas));
-    list.push_back(row("Cmd+W", "close", "Close", "", {}, "{index?}", &require_document, &close));
+    list.push_back(row("", "document.switch", "Switch Drawing", {}, {}, "{index}", &guard_always, &switch_document));
+    list.push_back(row("", "document.bytes", "Drawing as bytes", {}, {},
+                       "{format?: dxf, version?: 2000\u20262018, binary?: bool, portableFonts?: bool} \u2192 {data: base64}",
+                       &require_document, &document_bytes));
     CommandSpec reinit_row;
     reinit_row.name = "reinit";
     reinit_row.label = "Reinitialize";
     reinit_row.params_doc = "{file? | text?} (default: the alias file loaded last)";
+    reinit_row.guard = &guard_always;
     reinit_row.run = &aliases::reinit;
     list.push_back(std::move(reinit_row));
     return list;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The file commands: NEW, OPEN, QSAVE, SAVEAS and CLOSE, with the session
+// The file commands: NEW, OPEN, CLOSE, CLOSEALL, QSAVE, SAVEAS, the
+// document switch and the drawing as bytes, with the session
 // bookkeeping of what was opened and saved, and the backup copy of the file a
 // save replaces.
 
@@ -65,6 +66,11 @@ std::expected<nlohmann::json, CommandError> open(Session& session, const nlohman
 std::expected<nlohmann::json, CommandError> qsave(Session& session, const nlohmann::json& params);
 std::expected<nlohmann::json, CommandError> saveas(Session& session, const nlohmann::json& params);
 std::expected<nlohmann::json, CommandError> close(Session& session, const nlohmann::json& params);
+std::expected<nlohmann::json, CommandError> closeall(Session& session, const nlohmann::json& params);
+std::expected<nlohmann::json, CommandError> switch_document(Session& session, const nlohmann::json& params);
+// The current drawing as the bytes of "drawing.{format}", in base64; no file
+// is written and the document is left as it was.
+std::expected<nlohmann::json, CommandError> document_bytes(Session& session, const nlohmann::json& params);
 
 CommandList commands();
 

@@ -211,3 +211,28 @@ TEST_F(FileCommandsTest, NewFromTemplateIsUntitledAndCloseKeepsTheCurrentOne) {
 
 }  // namespace
 }  // namespace plandrix::engine::cmd::file
+
+namespace plandrix::engine::cmd::file {
+namespace {
+
+TEST_F(FileCommandsTest, SwitchBytesAndCloseAll) {
+    run("new", json{{"metric", true}});
+    run("saveas", json{{"path", path("plan.dxf")}});
+    run("new", json{{"metric", true}});
+    EXPECT_EQ(error_of("document.switch", json{{"index", "0"}}), "invalid parameters for `document.switch`: `index` is required");
+    EXPECT_EQ(error_of("document.switch", json{{"index", 2}}), "invalid parameters for `document.switch`: no such drawing");
+    run("document.switch", json{{"index", 0}});
+    add_line();
+    const json bytes = run("document.bytes", json{{"format", "dxf"}});
+    const auto decoded = base64_decode(bytes["data"].get<std::string>());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(bytes["bytes"], decoded->size());
+    EXPECT_TRUE(modified());  // bytes write no file and leave the drawing changed
+    EXPECT_EQ(session_.current_document()->path, path("plan.dxf"));
+    run("closeall", json(nullptr));
+    EXPECT_TRUE(session_.documents.empty());
+    EXPECT_EQ(error_of("document.bytes", json::object()), "command `document.bytes` is not available right now: no drawing open");
+}
+
+}  // namespace
+}  // namespace plandrix::engine::cmd::file
