@@ -7,6 +7,9 @@
 #include <map>
 #include <set>
 
+#include <cwctype>
+#include <locale.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,36 @@ bool is_session_id(std::string_view text) {
     const std::string_view pid = text.substr(0, dash), time = text.substr(dash + 1);
     return !pid.empty() && pid.size() <= 10 && all_of(pid, is_decimal) && !time.empty() && time.size() <= 32 &&
            all_of(time, is_lower_hex);
+}
+
+std::string recovery_file_name(std::string_view document_name, std::string_view session_id, std::uint64_t uid) {
+    const std::string suffix = fmt::format("_{}_{}{}", session_id, uid, kRecoveryExtension);
+    const std::size_t budget = suffix.size() >= 256 ? 0 : 255 - suffix.size();
+    // Unicode letter and digit classes, whatever the program's own locale.
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const std::string name = doc::text::to_valid_utf8(document_name);
+    std::string stem;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < name.size() && chars < 80;) {
+        char32_t cp = 0;
+        std::size_t len = doc::text::decode_utf8(name, i, cp);
+        if (len == 0) len = 1;
+        const bool kept = (cp < 0x80 && (std::isalnum(static_cast<unsigned char>(cp)) || std::string_view(" .-_()").find(static_cast<char>(cp)) != std::string_view::npos)) ||
+                          (cp >= 0x80 && utf8 != static_cast<locale_t>(nullptr) && ::iswalnum_l(static_cast<wint_t>(cp), utf8));
+        const std::string_view piece = kept ? std::string_view(name).substr(i, len) : std::string_view("-");
+        if (stem.size() + piece.size() > budget) break;
+        stem += piece;
+        ++chars;
+        i += len;
+    }
+    std::string_view trimmed = stem;
+    const auto strip = [&](std::string_view set) {
+        while (!trimmed.empty() && set.find(trimmed.front()) != std::string_view::npos) trimmed.remove_prefix(1);
+        while (!trimmed.empty() && set.find(trimmed.back()) != std::string_view::npos) trimmed.remove_suffix(1);
+    };
+    strip(" \t\r\n\v\f");
+    strip(".");
+    return fmt::format("{}{}", trimmed.empty() ? std::string_view("Drawing") : trimmed, suffix);
 }
 
 std::optional<RecoveryName> parse_recovery_name(std::string_view name) {

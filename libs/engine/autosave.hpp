@@ -18,6 +18,11 @@ namespace plandrix::engine::autosave {
 std::string new_session_id();
 bool is_session_id(std::string_view text);
 
+// "{stem}_{session id}_{uid}.sv$" for a document name: characters other
+// than letters, digits, space and ".-_()" become "-", at most 80 characters
+// within a 255-byte name, trimmed of spaces and dots, "Drawing" when empty.
+std::string recovery_file_name(std::string_view document_name, std::string_view session_id, std::uint64_t uid);
+
 struct RecoveryName {
     std::string stem;
     std::string session_id;

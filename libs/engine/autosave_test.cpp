@@ -19,6 +19,16 @@ TEST(RecoveryName, ReadsBackOnlyWellFormedNames) {
                             "plan_123_7.sv$", "plan_123-abc_.sv$"})
         EXPECT_EQ(parse_recovery_name(bad), std::nullopt) << bad;
     EXPECT_TRUE(is_session_id(new_session_id()));
+    const std::pair<const char*, const char*> names[] = {
+        {"plan:r2.dxf", "plan-r2.dxf_4120-18c2f1e6a3b_3.sv$"},
+        {" ..Grundri\u00df (alt).dxf.. ", "Grundri\u00df (alt).dxf_4120-18c2f1e6a3b_3.sv$"},
+        {"/?*", "---_4120-18c2f1e6a3b_3.sv$"},
+        {"...", "Drawing_4120-18c2f1e6a3b_3.sv$"}};
+    for (const auto& [name, file] : names) {
+        EXPECT_EQ(recovery_file_name(name, "4120-18c2f1e6a3b", 3), file) << name;
+        EXPECT_TRUE(parse_recovery_name(file)) << file;
+    }
+    EXPECT_EQ(recovery_file_name(std::string(200, 'a'), "1-1", 1), std::string(80, 'a') + "_1-1_1.sv$");
     EXPECT_EQ(lock_file_session("4120-18c2f1e6a3b.lock"), "4120-18c2f1e6a3b");
     EXPECT_EQ(lock_file_session("plan.lock"), std::nullopt);
 }
