@@ -1,8 +1,7 @@
 #pragma once
 
 // What command lookup needs of the user's command aliases (the table that
-// alias files and ALIASEDIT fill). No alias table is kept yet, so no typed
-// name is a user alias.
+// alias files and ALIASEDIT fill; engine/cmd/file/pgp/aliases.hpp).
 
 #include <optional>
 #include <string>
@@ -12,6 +11,6 @@ namespace plandrix::engine::aliases {
 
 // The command name stored for the alias `folded` (already lower-cased,
 // compared exactly), or none.
-inline std::optional<std::string> lookup(std::string_view /*folded*/) { return std::nullopt; }
+std::optional<std::string> lookup(std::string_view folded);
 
 }  // namespace plandrix::engine::aliases

@@ -328,8 +328,8 @@ std::expected<doc::Handle, CommandError> Session::paste_as_block(doc::Vec2 at) {
 
 std::optional<std::string> Session::clipboard_text() const {
     if (clipboard.objects.empty() || clipboard.objects.size() > Clipboard::kMaxTextObjects) return std::nullopt;
-    const std::shared_ptr<const FileHooks> hooks = file_hooks();
-    if (hooks == nullptr) return std::nullopt;
+    const std::optional<file_hooks::FileHooks> hooks = file_hooks::installed();
+    if (!hooks || !hooks->save) return std::nullopt;
     Document drawing;
     drawing.header = doc::Header::imperial_defaults();
     BlockRenames renames;
@@ -344,9 +344,9 @@ std::optional<std::string> Session::clipboard_text() const {
         auto ready = copy_entity_into(drawing, object, renames);
         if (!ready || !place(drawing, doc::Space::model(), std::move(*ready))) return std::nullopt;
     }
-    auto bytes = hooks->write(drawing, "clipboard.dxf");
+    auto bytes = hooks->save(drawing, "clipboard.dxf", file_hooks::SaveRequest{});
     if (!bytes) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
+    std::string text = std::move(*bytes);
     if (doc::text::to_valid_utf8(text) != text) return std::nullopt;
     return text;
 }
@@ -361,10 +361,10 @@ bool Session::load_clipboard_text(std::string_view text) {
     };
     std::size_t pos = 0;
     if (line_at(pos) != "0" || line_at(pos) != "SECTION") return false;
-    const std::shared_ptr<const FileHooks> hooks = file_hooks();
-    if (hooks == nullptr) return false;
+    const std::optional<file_hooks::FileHooks> hooks = file_hooks::installed();
+    if (!hooks || !hooks->open) return false;
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto drawing = hooks->read(std::span<const std::uint8_t>(data, text.size()), "clipboard.dxf");
+    auto drawing = hooks->open(std::span<const std::uint8_t>(data, text.size()), "clipboard.dxf");
     if (!drawing) return false;
     const std::uint64_t count = drawing->model.len();
     if (count < 1 || count > Clipboard::kMaxTextObjects) return false;

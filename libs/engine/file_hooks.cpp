@@ -1,35 +1,22 @@
 #include "engine/file_hooks.hpp"
 
-#include <memory>
 #include <mutex>
-#include <utility>
 
-namespace plandrix::engine {
+namespace plandrix::engine::file_hooks {
 
 namespace {
+std::mutex hooks_mutex;
+std::optional<FileHooks> hooks;
+}  // namespace
 
-std::mutex& hooks_mutex() {
-    static std::mutex m;
-    return m;
+void install(FileHooks h) {
+    std::lock_guard lock(hooks_mutex);
+    hooks = std::move(h);
 }
 
-std::shared_ptr<const FileHooks>& installed() {
-    static std::shared_ptr<const FileHooks> hooks;
+std::optional<FileHooks> installed() {
+    std::lock_guard lock(hooks_mutex);
     return hooks;
 }
 
-}  // namespace
-
-void install_file_hooks(FileHooks hooks) {
-    std::shared_ptr<const FileHooks> next;
-    if (hooks.read && hooks.write) next = std::make_shared<const FileHooks>(std::move(hooks));
-    const std::lock_guard lock(hooks_mutex());
-    installed() = std::move(next);
-}
-
-std::shared_ptr<const FileHooks> file_hooks() {
-    const std::lock_guard lock(hooks_mutex());
-    return installed();
-}
-
-}  // namespace plandrix::engine
+}  // namespace plandrix::engine::file_hooks

@@ -1,40 +1,45 @@
 #pragma once
 
-// The file operations the drawing editor installs once at start-up: reading
-// file bytes under a file name into a drawing, and writing a drawing as the
-// bytes of a file with a given name (the format chosen from the name). The
-// document reader and writer live outside the engine; where no hooks are
-// installed the engine does without the exchanges that need them (the
-// clipboard's DXF text).
+// The process-wide table through which the engine reaches the file formats.
+// Each program installs it once at start, before any command runs; until
+// then every command that reads or writes a drawing fails with
+// "file formats are not available in this build".
 
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "doc/document.hpp"
 
-namespace plandrix::engine {
+namespace plandrix::engine::file_hooks {
+
+inline constexpr std::string_view kNotAvailable = "file formats are not available in this build";
+
+// Bytes and the file name that picks the reader -> the drawing, or the
+// reader's message.
+using OpenHook = std::function<std::expected<doc::Document, std::string>(std::span<const std::uint8_t>, std::string_view)>;
+
+struct SaveRequest {
+    bool binary = false;
+    // "AC1015" ... "AC1032"; none keeps the drawing's own release.
+    std::optional<std::string> version;
+};
+// A drawing and the target path (its extension picks the format) -> the
+// file bytes, or the writer's message.
+using SaveHook =
+    std::function<std::expected<std::string, std::string>(const doc::Document&, std::string_view, const SaveRequest&)>;
 
 struct FileHooks {
-    // The error is the message to show.
-    std::function<std::expected<doc::Document, std::string>(std::span<const std::uint8_t> bytes,
-                                                            std::string_view file_name)>
-        read;
-    std::function<std::expected<std::vector<std::uint8_t>, std::string>(const doc::Document& document,
-                                                                          std::string_view file_name)>
-        write;
+    OpenHook open;
+    SaveHook save;
 };
 
-// Installs the hooks for the whole process; call once, before sessions use
-// them. Hooks without both operations count as not installed.
-void install_file_hooks(FileHooks hooks);
+void install(FileHooks hooks);
+// None until installed.
+std::optional<FileHooks> installed();
 
-// The installed hooks, or null.
-std::shared_ptr<const FileHooks> file_hooks();
-
-}  // namespace plandrix::engine
+}  // namespace plandrix::engine::file_hooks

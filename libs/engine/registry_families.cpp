@@ -3,6 +3,7 @@
 
 #include "engine/cmd/draw/catalog.hpp"
 #include "engine/cmd/edit/catalog.hpp"
+#include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
@@ -16,6 +17,7 @@ namespace plandrix::engine {
 
 void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
+    add_command_family(CommandFamily::File, &cmd::file::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);

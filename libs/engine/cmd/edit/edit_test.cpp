@@ -285,18 +285,18 @@ TEST_F(EditTest, ClipboardTextGoesThroughTheFileHooks) {
     EXPECT_FALSE(session.clipboard_text());  // no hooks installed
     EXPECT_FALSE(session.load_clipboard_text("0\nSECTION\n"));
 
-    FileHooks hooks;
+    file_hooks::FileHooks hooks;
     doc::Document written;
-    hooks.write = [&](const doc::Document& d, std::string_view name) -> std::expected<std::vector<std::uint8_t>, std::string> {
+    hooks.save = [&](const doc::Document& d, std::string_view name,
+                     const file_hooks::SaveRequest&) -> std::expected<std::string, std::string> {
         EXPECT_EQ(name, "clipboard.dxf");
         written = d;
-        const std::string text = "0\nSECTION\n";
-        return std::vector<std::uint8_t>(text.begin(), text.end());
+        return std::string("0\nSECTION\n");
     };
-    hooks.read = [&](std::span<const std::uint8_t>, std::string_view) -> std::expected<doc::Document, std::string> {
+    hooks.open = [&](std::span<const std::uint8_t>, std::string_view) -> std::expected<doc::Document, std::string> {
         return written;
     };
-    install_file_hooks(hooks);
+    file_hooks::install(hooks);
     const std::optional<std::string> text = session.clipboard_text();
     ASSERT_TRUE(text);
     const doc::HeaderValue* insbase = written.header.get("INSBASE");
@@ -310,7 +310,7 @@ TEST_F(EditTest, ClipboardTextGoesThroughTheFileHooks) {
     EXPECT_EQ(session.clipboard.base_point, (doc::Vec2{2, 3}));
     EXPECT_EQ(session.clipboard.serial, 2u);
     EXPECT_FALSE(guard_paste_original(session));  // external content pastes anywhere
-    install_file_hooks({});
+    file_hooks::install({});
 }
 
 TEST(ClipboardDefinitions, OnlyWhatTheObjectsUse) {

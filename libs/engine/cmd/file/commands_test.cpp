@@ -1,0 +1,238 @@
+#include "engine/cmd/file/commands.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/cmd/file/atomic.hpp"
+#include "engine/cmd/file/backup.hpp"
+#include "engine/cmd/file/io_file_hooks.hpp"
+#include "engine/session.hpp"
+
+namespace plandrix::engine::cmd::file {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_io_file_hooks();
+        dir_ = fs::temp_directory_path() / ("plandrix-filecmd-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        backups_enabled = true;
+        fs::remove_all(dir_);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void write(const fs::path& p, std::string_view s) { std::ofstream(p, std::ios::binary) << s; }
+    std::string path(std::string_view name) const { return (dir_ / name).string(); }
+    // The message of a failed run.
+    std::string error_of(std::string_view name, const json& params) {
+        auto r = session_.run_command_json(name, params);
+        EXPECT_FALSE(r) << name << " " << params.dump();
+        return r ? std::string() : r.error().message();
+    }
+    json run(std::string_view name, const json& params) {
+        auto r = session_.run_command_json(name, params);
+        EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error().message());
+        return r ? *r : json();
+    }
+    bool modified() const {
+        const DocumentEntry* d = session_.current_document();
+        return d->model.get() != d->saved_model.get();
+    }
+    void add_line() {
+        ASSERT_TRUE(session_.run_command_json("line", json{{"points", {{0, 0}, {10, 5}}}}));
+    }
+    fs::path dir_;
+    Session session_;
+};
+
+TEST_F(FileCommandsTest, SaveAsThenOpenRoundTripsTheDrawing) {
+    run("new", json{{"metric", true}});
+    add_line();
+    EXPECT_TRUE(modified());
+    const json saved = run("saveas", json{{"path", path("plan.dxf")}});
+    EXPECT_EQ(saved["path"], path("plan.dxf"));
+    EXPECT_EQ(saved["version"], "2018");
+    EXPECT_EQ(saved["binary"], false);
+    EXPECT_EQ(saved["bytes"].get<std::uint64_t>(), fs::file_size(dir_ / "plan.dxf"));
+    EXPECT_FALSE(modified());
+    EXPECT_EQ(session_.current_document()->title, "plan.dxf");
+    EXPECT_EQ(session_.current_document()->path, path("plan.dxf"));
+
+    const json opened = run("open", json{{"path", path("plan.dxf")}});
+    EXPECT_EQ(opened["index"], 1);
+    EXPECT_EQ(opened["entities"], 1);
+    EXPECT_EQ(session_.documents.size(), 2u);
+    EXPECT_FALSE(modified());
+
+    const json from_data = run("open", json{{"data", base64_encode(read(dir_ / "plan.dxf"))}, {"name", "x/in.dxf"}});
+    EXPECT_FALSE(from_data.contains("entities"));
+    EXPECT_EQ(session_.current_document()->title, "in.dxf");
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+}
+
+TEST_F(FileCommandsTest, SaveAsVersionIsRecordedAndKeptByQsave) {
+    run("new", json{{"metric", true}});
+    const json saved = run("saveas", json{{"path", path("sub/dir/plan")}, {"version", 2004}});
+    EXPECT_EQ(saved["version"], "2004");
+    EXPECT_EQ(saved["createdFolder"], path("sub"));
+    EXPECT_EQ(session_.current_document()->title, "plan");
+    EXPECT_EQ(session_.current_document()->model->header.get_str("ACADVER", ""), "AC1018");
+    EXPECT_FALSE(modified());
+    EXPECT_NE(read(dir_ / "sub/dir/plan").find("AC1018"), std::string::npos);
+    run("qsave", json(nullptr));
+    EXPECT_NE(read(dir_ / "sub/dir/plan").find("AC1018"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, BinaryDrawingsAreSavedBackAsBinary) {
+    run("new", json{{"metric", true}});
+    run("saveas", json{{"path", path("b.dxf")}, {"binary", true}});
+    ASSERT_TRUE(read(dir_ / "b.dxf").starts_with("AutoCAD Binary DXF"));
+    run("open", json{{"path", path("b.dxf")}});
+    add_line();
+    run("qsave", json(nullptr));
+    EXPECT_TRUE(read(dir_ / "b.dxf").starts_with("AutoCAD Binary DXF"));
+    const std::string bytes = read(dir_ / "b.dxf");
+    EXPECT_TRUE(file_looks_whole(bytes.substr(0, 4096), bytes.substr(bytes.size() - 8), bytes.size()));
+}
+
+TEST_F(FileCommandsTest, QsaveKeepsTheReplacedDrawingAsBackup) {
+    run("new", json{{"metric", true}});
+    run("saveas", json{{"path", path("plan.dxf")}});
+    const std::string first = read(dir_ / "plan.dxf");
+    add_line();
+    run("qsave", json(nullptr));
+    EXPECT_EQ(read(dir_ / "plan.dxf.bak"), first);
+    const std::string second = read(dir_ / "plan.dxf");
+    EXPECT_NE(second, first);
+
+    backups_enabled = false;
+    add_line();
+    run("qsave", json(nullptr));
+    EXPECT_EQ(read(dir_ / "plan.dxf.bak"), first);  // untouched with backups off
+}
+
+TEST_F(FileCommandsTest, CutDrawingNeverReplacesAGoodBackup) {
+    run("new", json{{"metric", true}});
+    write(dir_ / "plan.dxf", "  0\nSECTION\n  2\nHEADER\n");
+    write(dir_ / "plan.dxf.bak", "good backup");
+    run("saveas", json{{"path", path("plan.dxf")}});
+    EXPECT_EQ(read(dir_ / "plan.dxf.bak"), "good backup");
+    const std::string now = read(dir_ / "plan.dxf");
+    EXPECT_TRUE(file_looks_whole(now.substr(0, 4096), now.substr(now.size() - 256), now.size()));
+
+    // Without a backup the cut file becomes it.
+    write(dir_ / "other.dxf", "  0\nSECTION\n");
+    run("saveas", json{{"path", path("other.dxf")}});
+    EXPECT_EQ(read(dir_ / "other.dxf.bak"), "  0\nSECTION\n");
+}
+
+TEST_F(FileCommandsTest, PicturesOpenUntitledSoSavingNeverOverwritesThem) {
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><line x1="0" y1="0" x2="10" y2="10" stroke="black"/></svg>)";
+    write(dir_ / "pic.svg", svg);
+    // A reader that takes anything: what matters is where the drawing came from.
+    auto hooks = *file_hooks::installed();
+    hooks.open = [](std::span<const std::uint8_t>, std::string_view) -> std::expected<doc::Document, std::string> {
+        return doc::Document::new_metric();
+    };
+    file_hooks::install(hooks);
+    run("open", json{{"path", path("pic.svg")}});
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+    EXPECT_EQ(error_of("qsave", json(nullptr)),
+              "invalid parameters for `qsave`: drawing has no file name yet; use saveas {path}");
+    EXPECT_EQ(read(dir_ / "pic.svg"), svg);
+}
+
+TEST_F(FileCommandsTest, ErrorsNameTheCommandAndThePath) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.dxf").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.dxf");
+    const std::pair<std::pair<std::string, json>, std::string> cases[] = {
+        {{"open", json::object()}, "invalid parameters for `open`: `path` or `data` (base64) is required"},
+        {{"open", json{{"path", 3}}}, "invalid parameters for `open`: `path` or `data` (base64) is required"},
+        {{"open", json{{"data", "Zm9v\t"}}}, "invalid parameters for `open`: invalid base64"},
+        {{"open", json{{"path", path("pipe.dxf")}}}, "invalid parameters for `open`: " + path("pipe.dxf") + ": not a regular file"},
+        {{"open", json{{"path", path("folder.dxf")}}}, "invalid parameters for `open`: " + path("folder.dxf") + ": not a regular file"},
+        {{"open", json{{"path", path("none.dxf")}}}, "invalid parameters for `open`: " + path("none.dxf") + ": No such file or directory"},
+        {{"new", json{{"template", 1}}}, "invalid parameters for `new`: `template` must be a file path"},
+        {{"new", json{{"template", path("none.dwt")}}}, "invalid parameters for `new`: template " + path("none.dwt") + ": No such file or directory"},
+    };
+    for (const auto& [call, message] : cases) EXPECT_EQ(error_of(call.first, call.second), message) << call.second.dump();
+    EXPECT_TRUE(session_.documents.empty());
+
+    run("new", json{{"metric", true}});
+    const std::pair<json, std::string> saves[] = {
+        {json::object(), "invalid parameters for `saveas`: `path` is required"},
+        {json{{"path", path("a.dxf")}, {"version", "2019"}},
+         "invalid parameters for `saveas`: unknown version `2019` (use 2000, 2004, 2007, 2010, 2013, 2018)"},
+        {json{{"path", path("a.dxf")}, {"binary", "yes"}}, "invalid parameters for `saveas`: `binary` must be true or false"},
+        {json{{"path", path("a.dwg")}, {"binary", true}}, "invalid parameters for `saveas`: binary applies to DXF files only"},
+        {json{{"path", path("pipe.dxf")}}, "invalid parameters for `save`: " + path("pipe.dxf") + ": not a regular file"},
+    };
+    for (const auto& [params, message] : saves) EXPECT_EQ(error_of("saveas", params), message) << params.dump();
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.dxf"));
+    EXPECT_FALSE(fs::exists(dir_ / "a.dxf"));
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+}
+
+TEST_F(FileCommandsTest, NewFromTemplateIsUntitledAndCloseKeepsTheCurrentOne) {
+    run("new", json{{"metric", true}});
+    run("saveas", json{{"path", path("tpl.dxf")}});
+    const json made = run("new", json{{"template", path("tpl.dxf")}});
+    EXPECT_EQ(made["template"], path("tpl.dxf"));
+    EXPECT_EQ(made["title"], "Drawing2");
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+    run("new", json{{"metric", false}});
+    ASSERT_EQ(session_.documents.size(), 3u);
+
+    session_.current = 2;
+    run("close", json{{"index", 0}});
+    EXPECT_EQ(session_.current, 1u);
+    EXPECT_EQ(session_.current_document()->title, "Drawing3");
+    EXPECT_EQ(error_of("close", json{{"index", 5}}), "invalid parameters for `close`: no such drawing");
+    run("close", json(nullptr));
+    run("close", json{{"index", -1}});
+    EXPECT_TRUE(session_.documents.empty());
+}
+
+}  // namespace
+}  // namespace plandrix::engine::cmd::file
+
+namespace plandrix::engine::cmd::file {
+namespace {
+
+TEST_F(FileCommandsTest, SwitchBytesAndCloseAll) {
+    run("new", json{{"metric", true}});
+    run("saveas", json{{"path", path("plan.dxf")}});
+    run("new", json{{"metric", true}});
+    EXPECT_EQ(error_of("document.switch", json{{"index", "0"}}), "invalid parameters for `document.switch`: `index` is required");
+    EXPECT_EQ(error_of("document.switch", json{{"index", 2}}), "invalid parameters for `document.switch`: no such drawing");
+    run("document.switch", json{{"index", 0}});
+    add_line();
+    const json bytes = run("document.bytes", json{{"format", "dxf"}});
+    const auto decoded = base64_decode(bytes["data"].get<std::string>());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(bytes["bytes"], decoded->size());
+    EXPECT_TRUE(modified());  // bytes write no file and leave the drawing changed
+    EXPECT_EQ(session_.current_document()->path, path("plan.dxf"));
+    run("closeall", json(nullptr));
+    EXPECT_TRUE(session_.documents.empty());
+    EXPECT_EQ(error_of("document.bytes", json::object()), "command `document.bytes` is not available right now: no drawing open");
+}
+
+}  // namespace
+}  // namespace plandrix::engine::cmd::file
