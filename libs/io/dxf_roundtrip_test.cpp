@@ -151,6 +151,20 @@ TEST(DxfRoundTrip, CodePageDrawingKeepsTextsOutsideItsCodePage) {
     }
 }
 
+// Named layer states keep the settings of every layer they hold.
+TEST(DxfRoundTrip, LayerStatesKeepTheirLayers) {
+    doc::Document d;
+    doc::Layer walls = doc::Layer::named("Walls");
+    walls.frozen = true;
+    d.layer_states.push_back({"Night", {walls, doc::Layer::named("Doors")}});
+    d.layer_states.push_back({"Empty", {}});
+    auto bytes = dxf_bytes(d, {dxf::DxfVersion::AC1032, false});
+    ASSERT_TRUE(bytes);
+    auto again = reopen(*bytes);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->layer_states, d.layer_states);
+}
+
 }  // namespace
 }  // namespace plandrix::io
 

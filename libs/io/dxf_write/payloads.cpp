@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "io/dxf_write/group_writer.hpp"
+#include "io/payload/layer_states.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -191,17 +192,9 @@ std::optional<PayloadStrings> constraints_payload(const std::vector<doc::Constra
 }
 
 std::optional<PayloadStrings> layer_states_payload(const std::vector<doc::LayerState>& states) {
-    if (states.empty()) return std::nullopt;
-    ojson list = ojson::array();
-    for (const doc::LayerState& s : states) {
-        ojson o = ojson::object();
-        o["name"] = s.name;
-        list.push_back(std::move(o));
-    }
-    ojson j = ojson::object();
-    j["version"] = 1;
-    j["states"] = std::move(list);
-    return strings_of(j);
+    auto text = payload::layer_states_payload(states);
+    if (!text) return std::nullopt;
+    return payload_strings(*text);
 }
 
 ojson plot_style_json(const doc::PlotStyle& style) {
