@@ -11,8 +11,8 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/named_lists.hpp"
-#include "io/dxf_read/plot_styles_payload.hpp"
 #include "io/payload/layer_states.hpp"
+#include "io/payload/plot_styles.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -364,7 +364,7 @@ void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext
   if (const auto text = own_dictionary_text(index, "PLANDRIX_LAYERSTATES"))
     (void)payload::read_layer_states(document, *text);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_PLOTSTYLES"))
-    if (auto p = read_plot_styles_payload(*text)) document.plot_style_tables = std::move(*p);
+    (void)payload::read_plot_styles(document, *text);
   read_mleader_styles(index, document, context);
   resolve_mleader_notes(document, context.mleader_refs, index.dictionary_entries);
   apply_layout_views(document, index.layout_views);
