@@ -5,11 +5,34 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "dxf/codepage.hpp"
+#include "fonts/unicode.hpp"
+
 namespace plandrix::fonts {
 
 namespace {
 
-std::atomic<CodePageDecoder> g_decoder{nullptr};
+dxf::Whatwg to_whatwg(CodePage page) {
+    switch (page) {
+        case CodePage::Windows1252: return dxf::Whatwg::Windows1252;
+        case CodePage::ShiftJis: return dxf::Whatwg::ShiftJis;
+        case CodePage::Big5: return dxf::Whatwg::Big5;
+        case CodePage::EucKr: return dxf::Whatwg::EucKr;
+        case CodePage::Gbk: return dxf::Whatwg::Gbk;
+    }
+    return dxf::Whatwg::Windows1252;
+}
+
+// Malformed or unmapped bytes answer nothing rather than U+FFFD, so callers
+// can tell a missing character from a real replacement character.
+std::optional<std::u32string> dxf_decoder(CodePage page, std::span<const std::uint8_t> bytes) {
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto utf8 = dxf::codepage::decode_whatwg(to_whatwg(page), raw, false);
+    if (!utf8) return std::nullopt;
+    return utf8_to_u32(*utf8);
+}
+
+std::atomic<CodePageDecoder> g_decoder{&dxf_decoder};
 
 struct ReverseTables {
     std::mutex mutex;
@@ -32,7 +55,7 @@ int hex(char32_t c) {
 
 }  // namespace
 
-void set_codepage_decoder(CodePageDecoder decoder) { g_decoder.store(decoder); }
+void set_codepage_decoder(CodePageDecoder decoder) { g_decoder.store(decoder ? decoder : &dxf_decoder); }
 
 std::optional<std::u32string> decode_codepage(CodePage page, std::span<const std::uint8_t> bytes) {
     const CodePageDecoder d = g_decoder.load();

@@ -2,9 +2,9 @@
 // Legacy code pages of SHX big fonts and of MTEXT "\M+" escapes.
 //
 // The tables themselves are generated once for the whole program by the DXF
-// code (from the WHATWG encoding indexes); this library reaches them only
-// through one decode function that the program installs at start-up. Until
-// one is installed every decode answers nothing.
+// code (from the WHATWG encoding indexes); this library reaches them through
+// one decode function, the DXF decoders by default. Tests may install a small
+// one of their own; installing nothing restores the default.
 
 #include <cstdint>
 #include <optional>

@@ -36,6 +36,16 @@ TEST(MTextEscapes, Decoding) {
     set_codepage_decoder(nullptr);
 }
 
+// Without a decoder of its own the program reads the legacy code pages
+// through the full generated tables, both ways.
+TEST(MTextEscapes, DefaultCodePagesDecodeAndEncode) {
+    EXPECT_EQ(decode_mtext_escapes("\\M+5D6D0\\M+18140\\M+2A440\\M+3B0A1"), "\xE4\xB8\xAD\xE3\x80\x80\xE4\xB8\x80\xEA\xB0\x80");
+    EXPECT_EQ(decode_mtext_escapes("\\M+5FFFF"), "\xEF\xBF\xBD");
+    EXPECT_EQ(encode_codepage(CodePage::Gbk, U'\u4E2D'), (std::vector<std::uint8_t>{0xD6, 0xD0}));
+    EXPECT_EQ(encode_codepage(CodePage::Windows1252, U'\u20AC'), (std::vector<std::uint8_t>{0x80}));
+    EXPECT_FALSE(encode_codepage(CodePage::ShiftJis, U'\uAC00'));
+}
+
 TEST(MTextEscapes, PlainText) {
     struct Case {
         const char* in;

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include "dxf/codepage.hpp"
+
 namespace plandrix::fonts {
 
 namespace {
@@ -49,22 +51,9 @@ std::u32string utf8_to_u32(std::string_view text, std::vector<std::size_t>& offs
 }
 
 void append_utf8(std::string& out, char32_t c) {
+    // Surrogates and out-of-range values have no UTF-8 form.
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    dxf::codepage::append_utf8(out, c);
 }
 
 std::string u32_to_utf8(std::u32string_view text) {

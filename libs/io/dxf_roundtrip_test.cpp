@@ -41,6 +41,20 @@ std::expected<doc::Document, std::string> reopen(const std::string& bytes) {
     return std::move(opened->document);
 }
 
+// A justified text whose file left the first alignment point equal to the
+// second has no real baseline start: the writer puts the laid-out one in
+// group 10, so only that point may come back different.
+bool same_but_placeholder_start(const doc::Entity& was, const doc::Entity& now) {
+    const auto* a = doc::get_if<doc::Text>(&was.kind);
+    if (!a || !a->align_pt || !doc::get_if<doc::Text>(&now.kind)) return false;
+    const int h = static_cast<int>(a->halign), v = static_cast<int>(a->valign);
+    if (h == 3 || h == 5 || (h == 0 && v == 0)) return false;
+    if (a->insert.x != a->align_pt->x || a->insert.y != a->align_pt->y) return false;
+    doc::Entity with_stored_start = now;
+    doc::get_if<doc::Text>(&with_stored_start.kind)->insert = a->insert;
+    return was == with_stored_start;
+}
+
 // What the model holds, space by space, compared record for record.
 void expect_same_model(const doc::Document& a, const doc::Document& b) {
     auto same_store = [](const doc::Store& x, const doc::Store& y, const std::string& where) {
@@ -54,7 +68,7 @@ void expect_same_model(const doc::Document& a, const doc::Document& b) {
         auto j = y.iter().begin();
         int shown = 0;
         for (; i != x.iter().end() && shown < 3; ++i, ++j) {
-            if (*i == *j) continue;
+            if (*i == *j || same_but_placeholder_start(*i, *j)) continue;
             ++shown;
             const auto view = [](const doc::Entity& e) {
                 return "handle " + e.handle.to_hex() + " " + e.common.serialize().dump() + " " +
@@ -135,6 +149,20 @@ TEST(DxfRoundTrip, CodePageDrawingKeepsTextsOutsideItsCodePage) {
             EXPECT_EQ(again->layer(name)->name, name);
         }
     }
+}
+
+// Named layer states keep the settings of every layer they hold.
+TEST(DxfRoundTrip, LayerStatesKeepTheirLayers) {
+    doc::Document d;
+    doc::Layer walls = doc::Layer::named("Walls");
+    walls.frozen = true;
+    d.layer_states.push_back({"Night", {walls, doc::Layer::named("Doors")}});
+    d.layer_states.push_back({"Empty", {}});
+    auto bytes = dxf_bytes(d, {dxf::DxfVersion::AC1032, false});
+    ASSERT_TRUE(bytes);
+    auto again = reopen(*bytes);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->layer_states, d.layer_states);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/named_lists.hpp"
-#include "io/dxf_read/plot_styles_payload.hpp"
+#include "io/payload/layer_states.hpp"
+#include "io/payload/plot_styles.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -254,20 +255,6 @@ std::optional<AnnoPayload> parse_annotation_payload(std::string_view text) {
   }
 }
 
-std::optional<std::vector<doc::LayerState>> parse_layer_states_payload(std::string_view text) {
-  const auto j = versioned(text);
-  if (!j) return std::nullopt;
-  try {
-    const auto& states = j->at("states");
-    if (!states.is_array() || states.size() > 100000) return std::nullopt;
-    std::vector<doc::LayerState> out;
-    for (const auto& s : states) out.push_back(doc::LayerState{s.at("name").get<std::string>()});
-    return out;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::optional<ConstraintsPayload> parse_constraints_payload(std::string_view text) {
   const auto j = versioned(text);
   if (!j) return std::nullopt;
@@ -375,9 +362,9 @@ void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext
   if (const auto text = own_dictionary_text(index, "PLANDRIX_ANNOTATION"))
     if (const auto p = parse_annotation_payload(*text)) read_annotation_scales(document, *p);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_LAYERSTATES"))
-    if (auto p = parse_layer_states_payload(*text)) document.layer_states = std::move(*p);
+    (void)payload::read_layer_states(document, *text);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_PLOTSTYLES"))
-    if (auto p = read_plot_styles_payload(*text)) document.plot_style_tables = std::move(*p);
+    (void)payload::read_plot_styles(document, *text);
   read_mleader_styles(index, document, context);
   resolve_mleader_notes(document, context.mleader_refs, index.dictionary_entries);
   apply_layout_views(document, index.layout_views);

@@ -33,7 +33,6 @@ struct AnnoPayload {
 };
 
 std::optional<AnnoPayload> parse_annotation_payload(std::string_view text);
-std::optional<std::vector<doc::LayerState>> parse_layer_states_payload(std::string_view text);
 struct ConstraintsPayload {
   doc::Parametric parametric;
   std::vector<doc::Constraint> constraints;

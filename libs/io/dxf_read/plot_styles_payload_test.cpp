@@ -1,11 +1,17 @@
-#include "io/dxf_read/plot_styles_payload.hpp"
-
 #include <gtest/gtest.h>
 
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/plot_styles.hpp"
 
 namespace plandrix::io::dxf_read {
 namespace {
+
+// The tables a drawing reads from the entry's text, or none when it is dropped.
+std::optional<std::vector<doc::PlotStyleTable>> read_plot_styles_payload(std::string_view text) {
+    doc::Document d;
+    if (!payload::read_plot_styles(d, text).applied) return std::nullopt;
+    return d.plot_style_tables;
+}
 
 std::string payload(const std::string& tables, int version = 1) {
     return R"({"version":)" + std::to_string(version) + R"(,"tables":[)" + tables + "]}";

@@ -67,10 +67,17 @@ TEST(TextRecords, BodyGroupsAndEscapes) {
     t.oblique = kNaN;
     t.halign = doc::TextHAlign::Right;
     t.valign = doc::TextVAlign::Top;
+    // Right-top and turned a quarter, the laid-out start is near (7.5, -4.33):
+    // a stored start that close is kept, one far off is replaced by it.
     t.align_pt = doc::Vec3{5, 6, 0};
+    t.insert = {7.5, -4, 0};
     EXPECT_EQ(body(d, entity(t)),
-              "10=1.0\n20=2.0\n30=0.0\n40=2.5\n1=a^ b^Ic\n50=90.0\n51=0.0\n7=\n72=2\n11=5.0\n21=6.0\n31=0.0\n"
+              "10=7.5\n20=-4.0\n30=0.0\n40=2.5\n1=a^ b^Ic\n50=90.0\n51=0.0\n7=\n72=2\n11=5.0\n21=6.0\n31=0.0\n"
               "100=AcDbText\n73=3\n");
+    t.insert = {1, 2, 0};
+    const std::string replaced = body(d, entity(t));
+    EXPECT_EQ(replaced.find("10=1.0\n"), std::string::npos) << replaced;
+    EXPECT_EQ(replaced.rfind("10=7.", 0), 0u) << replaced;
     t.width_factor = 1.001;
     EXPECT_NE(body(d, entity(t)).find("41=1.001\n"), std::string::npos);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "io/dxf_write/group_writer.hpp"
+#include "io/payload/layer_states.hpp"
+#include "io/payload/plot_styles.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -191,67 +193,15 @@ std::optional<PayloadStrings> constraints_payload(const std::vector<doc::Constra
 }
 
 std::optional<PayloadStrings> layer_states_payload(const std::vector<doc::LayerState>& states) {
-    if (states.empty()) return std::nullopt;
-    ojson list = ojson::array();
-    for (const doc::LayerState& s : states) {
-        ojson o = ojson::object();
-        o["name"] = s.name;
-        list.push_back(std::move(o));
-    }
-    ojson j = ojson::object();
-    j["version"] = 1;
-    j["states"] = std::move(list);
-    return strings_of(j);
-}
-
-ojson plot_style_json(const doc::PlotStyle& style) {
-    static constexpr std::string_view kEnd[] = {"object", "butt", "square", "round", "diamond"};
-    static constexpr std::string_view kJoin[] = {"object", "miter", "bevel", "round", "diamond"};
-    static constexpr std::string_view kFill[] = {"object",         "solid",     "checkerboard",
-                                                 "crosshatch",     "diamonds",  "horizontalBars",
-                                                 "slantLeft",      "slantRight", "squareDots",
-                                                 "verticalBars"};
-    ojson j = ojson::object();
-    j["name"] = style.name;
-    if (!style.description.empty()) j["description"] = style.description;
-    if (style.color) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string c = "#";
-        for (std::uint8_t v : {style.color->r, style.color->g, style.color->b}) {
-            c += kHex[v >> 4];
-            c += kHex[v & 0xF];
-        }
-        j["color"] = c;
-    }
-    if (style.grayscale) j["grayscale"] = true;
-    if (style.screening < 100) j["screening"] = style.screening;
-    if (style.linetype) j["linetype"] = *style.linetype;
-    if (style.lineweight) j["lineweight"] = *style.lineweight;
-    if (style.end != doc::EndStyle::Object) j["end"] = kEnd[static_cast<std::size_t>(style.end)];
-    if (style.join != doc::JoinStyle::Object) j["join"] = kJoin[static_cast<std::size_t>(style.join)];
-    if (style.fill != doc::FillStyle::Object) j["fill"] = kFill[static_cast<std::size_t>(style.fill)];
-    return j;
-}
-
-ojson plot_style_table_json(const doc::PlotStyleTable& table) {
-    ojson styles = ojson::array();
-    for (const doc::PlotStyle& s : table.styles) styles.push_back(plot_style_json(s));
-    ojson j = ojson::object();
-    j["name"] = table.name;
-    j["description"] = table.description;
-    j["kind"] = table.kind == doc::PlotStyleKind::Named ? "named" : "colorDependent";
-    j["styles"] = std::move(styles);
-    return j;
+    auto text = payload::layer_states_payload(states);
+    if (!text) return std::nullopt;
+    return payload_strings(*text);
 }
 
 std::optional<PayloadStrings> plot_styles_payload(const std::vector<doc::PlotStyleTable>& tables) {
-    if (tables.empty()) return std::nullopt;
-    ojson list = ojson::array();
-    for (const doc::PlotStyleTable& t : tables) list.push_back(plot_style_table_json(t));
-    ojson j = ojson::object();
-    j["version"] = 1;
-    j["tables"] = std::move(list);
-    return strings_of(j);
+    auto text = payload::plot_styles_payload(tables);
+    if (!text) return std::nullopt;
+    return payload_strings(*text);
 }
 
 ojson annotative_objects(const doc::Document& document) {

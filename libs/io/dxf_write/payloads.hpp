@@ -45,8 +45,4 @@ std::vector<std::string> split_text_bytes(std::string_view text);
 // Compact JSON text; invalid UTF-8 replaced.
 std::string compact_json(const nlohmann::ordered_json& j);
 
-// One PlotStyle / PlotStyleTable as written in the payload.
-nlohmann::ordered_json plot_style_json(const doc::PlotStyle& style);
-nlohmann::ordered_json plot_style_table_json(const doc::PlotStyleTable& table);
-
 }  // namespace plandrix::io::dxf_write

@@ -349,7 +349,12 @@ TEST(OwnEntries, PayloadsAndTheirCuts) {
     doc::PlotStyle style = doc::PlotStyle::create("Pen");
     style.color = doc::Rgb{255, 8, 0};
     style.screening = 0;
-    EXPECT_EQ(compact_json(plot_style_json(style)), R"({"name":"Pen","color":"#ff0800","screening":0})");
+    doc::PlotStyleTable table;
+    table.name = "T";
+    table.styles.push_back(style);
+    const auto plot_styles = plot_styles_payload({table});
+    ASSERT_TRUE(plot_styles);
+    EXPECT_NE(plot_styles->front().find(R"({"name":"Pen","color":"#ff0800","screening":0})"), std::string::npos);
 
     doc::ArrayParams array;
     array.source = std::string(300, 'S');
