@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/sample_drawing.hpp"
 #include "io/open.hpp"
 #include "runners.hpp"
 
@@ -256,6 +257,21 @@ TEST(ConsoleSample, FloorPlanIsWrittenByExtensionAndReadsBack) {
     EXPECT_EQ(svgz.code, 1);
     EXPECT_EQ(svgz.err, "error: unsupported file type `svgz`\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "plan.svgz"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ConsoleSample, BracketIsTheEngineSampleDrawing) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plandrix_bracket_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string target = (dir / "bracket.dxf").string();
+    Ran r = run_cli({"sample", "bracket", target});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string bytes = slurp(target);
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    auto opened = io::open(data, target);
+    ASSERT_TRUE(opened) << opened.error().message();
+    const doc::Document expected = engine::build_sample_drawing();
+    EXPECT_EQ(opened->document.store(doc::Space::model())->len(), expected.store(doc::Space::model())->len());
     std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "engine/cmd/file/atomic.hpp"
+#include "engine/sample_drawing.hpp"
 #include "io/save.hpp"
 
 #include "runners.hpp"
@@ -60,9 +61,7 @@ RunResult write_output(engine::Session& session, const std::string& path, Output
 
 std::expected<doc::Document, CliError> sample_document(SampleName name) {
     if (name == SampleName::Floorplan) return build_floorplan_drawing();
-    // The bracket sample is built by the engine's own sample module, which
-    // this branch does not carry yet.
-    return std::unexpected(CliError{"the bracket sample is not part of this build yet"});
+    return engine::build_sample_drawing();
 }
 
 RunResult run_sample(const SampleArgs& args, Output& out) {
