@@ -8,7 +8,6 @@
 #include "doc/text.hpp"
 #include "engine/cmd/file/read_file.hpp"
 #include "engine/command_info.hpp"
-#include "engine/line_input.hpp"
 #include "engine/registry.hpp"
 #include "fonts/settings.hpp"
 #include "mcp/bridge_backend.hpp"
@@ -206,7 +205,7 @@ RunResult run_run(const RunArgs& args, Output& out) {
         const ScriptStep& step = args.steps[i];
         const auto before = current_identity(session);
         if (step.kind != ScriptStep::Kind::Command) {
-            if (auto done = engine::run_script(session, scripts[i]); !done)
+            if (auto done = session.run_script(scripts[i]); !done)
                 return std::unexpected(CliError::command(done.error()));
             if (current_identity(session) != before) last_handle.reset();
             continue;

@@ -5,7 +5,6 @@
 #include "doc/text.hpp"
 #include "engine/command_info.hpp"
 #include "engine/input.hpp"
-#include "engine/line_input.hpp"
 
 namespace plandrix::mcp {
 
@@ -108,7 +107,7 @@ std::expected<nlohmann::json, std::string> HeadlessBackend::call(std::string_vie
         const std::size_t mark = s.history_lines.size();
         std::expected<void, engine::CommandError> done;
         if (method == "cmdline.input") {
-            done = engine::submit_line(s, string_member(params, "text"));
+            done = s.submit_line(string_member(params, "text"));
         } else {
             const std::string key = doc::text::ascii_lower(string_member(params, "key"));
             if (key == "esc" || key == "escape") {
@@ -125,7 +124,7 @@ std::expected<nlohmann::json, std::string> HeadlessBackend::call(std::string_vie
     }
     if (method == "cmdline.script") {
         const std::size_t mark = s.history_lines.size();
-        if (auto done = engine::run_script(s, string_member(params, "text")); !done)
+        if (auto done = s.run_script(string_member(params, "text")); !done)
             return std::unexpected(done.error().message());
         return nlohmann::json{{"output", lines_since(s.history_lines, mark)}, {"state", cmdline_state()}};
     }
