@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "io/dxf_write/group_writer.hpp"
+#include "io/payload/annotation.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 
@@ -47,14 +48,6 @@ std::string escape_backslash_pairs(std::string_view json) {
         out += json[i];
     }
     return out;
-}
-
-ojson anno_scale_json(const doc::AnnoScale& s) {
-    ojson j = ojson::object();
-    j["name"] = s.name;
-    j["paperUnits"] = std::isfinite(s.paper_units) ? ojson(s.paper_units) : ojson(nullptr);
-    j["drawingUnits"] = std::isfinite(s.drawing_units) ? ojson(s.drawing_units) : ojson(nullptr);
-    return j;
 }
 
 ojson string_list(const std::vector<std::string>& items) {
@@ -204,50 +197,10 @@ std::optional<PayloadStrings> plot_styles_payload(const std::vector<doc::PlotSty
     return payload_strings(*text);
 }
 
-ojson annotative_objects(const doc::Document& document) {
-    ojson out = ojson::array();
-    auto visit = [&](const doc::Store& store) {
-        for (const doc::Entity& e : store.iter()) {
-            if (e.common.anno_scales.empty()) continue;
-            const bool annotative_kind =
-                kind_of<doc::Text>(e.kind) != nullptr || kind_of<doc::MText>(e.kind) != nullptr ||
-                kind_of<doc::Insert>(e.kind) != nullptr ||
-                kind_of<doc::Dimension>(e.kind) != nullptr ||
-                kind_of<doc::MLeader>(e.kind) != nullptr || kind_of<doc::Hatch>(e.kind) != nullptr;
-            if (!annotative_kind) continue;
-            ojson scales = ojson::array();
-            for (const doc::AnnoScale& s : e.common.anno_scales) scales.push_back(anno_scale_json(s));
-            ojson o = ojson::object();
-            o["handle"] = e.handle.to_hex();
-            o["scales"] = std::move(scales);
-            out.push_back(std::move(o));
-        }
-    };
-    visit(document.model);
-    for (const doc::DrawingLayout& layout : document.layouts) visit(layout.entities);
-    return out;
-}
-
 std::optional<PayloadStrings> annotation_payload(const doc::Document& document) {
-    std::string cannoscale = "1:1";
-    if (const doc::HeaderValue* v = document.header.get("CANNOSCALE"))
-        if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) cannoscale = t->value;
-    std::int64_t annoallvisible = 1;
-    if (const doc::HeaderValue* v = document.header.get("ANNOALLVISIBLE"))
-        annoallvisible = v->as_i64().value_or(1);
-    ojson blocks = ojson::array();
-    for (const auto& [name, block] : document.blocks)
-        if (block->annotative) blocks.push_back(block->name);
-    ojson objects = annotative_objects(document);
-    if (cannoscale == "1:1" && annoallvisible == 1 && blocks.empty() && objects.empty())
-        return std::nullopt;
-    ojson j = ojson::object();
-    j["version"] = 1;
-    j["cannoscale"] = cannoscale;
-    j["annoallvisible"] = annoallvisible;
-    j["blocks"] = std::move(blocks);
-    j["objects"] = std::move(objects);
-    return strings_of(j);
+    auto text = payload::annotation_payload(document);
+    if (!text) return std::nullopt;
+    return payload_strings(*text);
 }
 
 std::vector<std::pair<std::int32_t, std::string>> array_xdata(const doc::ArrayParams& params) {

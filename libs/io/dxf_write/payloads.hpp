@@ -31,10 +31,6 @@ std::optional<PayloadStrings> layer_states_payload(const std::vector<doc::LayerS
 std::optional<PayloadStrings> plot_styles_payload(const std::vector<doc::PlotStyleTable>& tables);
 std::optional<PayloadStrings> annotation_payload(const doc::Document& document);
 
-// {"handle", "scales"} of every annotative Text, MText, Insert, Dimension,
-// MLeader and Hatch of model space and the layouts (stored order).
-nlohmann::ordered_json annotative_objects(const doc::Document& document);
-
 // (1000 "ARRAY", 1002 "{", one 1000 per chunk of at most 240 file
 // characters, 1002 "}"); empty when the parameters cannot be written.
 std::vector<std::pair<std::int32_t, std::string>> array_xdata(const doc::ArrayParams& params);
