@@ -82,7 +82,7 @@ TEST_F(TrimTest, ExtendedEdgesCutWhereTheirExtensionCrosses) {
     const doc::Handle target = line(0, 0, 10, 0);
     line(5, 2, 5, 4);  // stops short of the target
     EXPECT_FALSE(trim_object(session, target, {8, 0}, {}));
-    auto left = trim_object(session, target, {8, 0}, {.extend = true});
+    auto left = trim_object(session, target, {8, 0}, {.handles = std::nullopt, .extend = true});
     ASSERT_TRUE(left);
     EXPECT_EQ(kind<doc::Line>(target).b.x, 5.0);
 }

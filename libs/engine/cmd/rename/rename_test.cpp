@@ -45,7 +45,11 @@ protected:
         table.style = "GRID";
         grid_table = *d.add_entity(doc::Space::model(), {}, table);
         d.header.set_str("CTABLESTYLE", "Grid");
-        d.views = {doc::NamedView{"Front"}, doc::NamedView{"Side"}};
+        doc::NamedView front;
+        front.name = "Front";
+        doc::NamedView side;
+        side.name = "Side";
+        d.views = {front, side};
     }
     const doc::Document& model() { return *session.current_document()->model; }
     std::string refusal(json params) {
