@@ -151,7 +151,9 @@ TEST(DocumentWriter, NewDrawingHoldsTheFramingEveryFileCarries) {
         EXPECT_TRUE(seen.insert(h).second) << "repeated handle " << h;
     }
     for (const std::string& h : seen)
-        if (h != seed[0].value.to_text()) EXPECT_LT(std::stoull(h, nullptr, 16), handseed) << h;
+        if (h != seed[0].value.to_text()) {
+            EXPECT_LT(std::stoull(h, nullptr, 16), handseed) << h;
+        }
 
     std::vector<std::string> classes;
     for (const Groups& c : records(section(file, "CLASSES"), "CLASS")) {

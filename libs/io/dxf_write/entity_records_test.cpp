@@ -108,7 +108,9 @@ TEST(TextRecords, AttributeTailsByRelease) {
     for (const Case& c : cases) {
         const std::string text = body(d, entity(def), release(c.v));
         EXPECT_NE(text.find(c.tail), std::string::npos) << text;
-        if (c.v == dxf::DxfVersion::AC1018) EXPECT_EQ(text.find("101="), std::string::npos);
+        if (c.v == dxf::DxfVersion::AC1018) {
+            EXPECT_EQ(text.find("101="), std::string::npos);
+        }
     }
 }
 

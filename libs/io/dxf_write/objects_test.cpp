@@ -289,7 +289,9 @@ TEST(ObjectsSection, PlotSettingsDerivedValues) {
         write_plot_settings(w, d, "1A", a);
         const std::string text = show(w.groups);
         EXPECT_NE(text.find(c.expect), std::string::npos) << c.name << "\n" << text;
-        if (std::string(c.name) == "view NaN height") EXPECT_EQ(text.find("1001"), std::string::npos);
+        if (std::string(c.name) == "view NaN height") {
+            EXPECT_EQ(text.find("1001"), std::string::npos);
+        }
     }
     d.header.set("MEASUREMENT", doc::HeaderValue(doc::HeaderValue::Text{"1"}));
     LayoutWriteArgs a;

@@ -102,7 +102,8 @@ NameHandleMap upper_name_map(const std::vector<std::pair<std::string, std::strin
 
 SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
                       bool viewport_code_flag) {
-    SavePrep prep{.document = doc::with_reference_edit_closed(given)};
+    SavePrep prep;
+    prep.document = doc::with_reference_edit_closed(given);
     // The round-trip records the file must carry; the handle seed the copy
     // ends with starts the counter.
     if (std::optional<doc::Document> with_records = prepare_round_trip_records(prep.document))

@@ -206,7 +206,9 @@ TEST(DxfKindsRoundTrip, EveryKindComesBackAsItWas) {
             // Nothing is added either: the overall paper-space viewport the
             // writer adds is not read back as an entity.
             EXPECT_EQ(again.layouts.front().entities.len(), original.layouts.front().entities.len());
-            if (release == dxf::DxfVersion::AC1032) EXPECT_EQ(again.model.len(), original.model.len());
+            if (release == dxf::DxfVersion::AC1032) {
+                EXPECT_EQ(again.model.len(), original.model.len());
+            }
             std::vector<const doc::Entity*> all;
             for (const doc::Entity& e : original.model.iter()) all.push_back(&e);
             for (const doc::Entity& e : original.layouts.front().entities.iter()) all.push_back(&e);

@@ -59,13 +59,6 @@ std::string text_of(const Groups& record, std::int32_t code) {
     return "<none>";
 }
 
-Groups header_section(const Groups& file) {
-    Groups out;
-    for (std::size_t i = 2; i < file.size() && !(file[i].code == 0 && file[i].value.to_text() == "ENDSEC"); ++i)
-        out.push_back(file[i]);
-    return out;
-}
-
 Groups header_var(const Groups& header, std::string_view name) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (header[i].code != 9 || header[i].value.to_text() != name) continue;
@@ -138,7 +131,9 @@ TEST(TablesSection, StyleAndLinetypeRecords) {
     text.length = 0.5;
     text.text = "GAS";
     text.style = "nosuchstyle";
-    lt.pattern = {{1.0}, shape, text, shape2};
+    doc::LinetypeElement dash;
+    dash.length = 1.0;
+    lt.pattern = {dash, shape, text, shape2};
     d.linetypes.push_back(lt);
     const Groups file = write(d);
 
@@ -336,7 +331,9 @@ TEST(OwnEntries, PayloadsAndTheirCuts) {
     EXPECT_NE(constraints_payload({}, p)->front().find(R"("constraints":[])"), std::string::npos);
 
     // Handles of the entries are consecutive in table order.
-    d.layer_states.push_back({"Night"});
+    doc::LayerState night;
+    night.name = "Night";
+    d.layer_states.push_back(night);
     d.header.set("CMLEADERSTYLE", doc::HeaderValue::Text{""});
     std::uint64_t next = 0x100;
     const auto entries = own_entries(d, 0x2A, [&] { return GroupWriter::handle_text(next++); });
