@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/dxf_write/document_test_util.hpp"
 #include "io/dxf_write/entity_test_util.hpp"
 #include "io/dxf_write/group_writer.hpp"
 #include "io/dxf_write/prepare.hpp"
@@ -15,16 +16,14 @@ namespace plandrix::io::dxf_write {
 namespace {
 
 using test::G;
+using test::header_var;
+using test::records;
+using test::text_of;
+using test::write;
 using test::Groups;
 using test::show;
 
 constexpr std::uint64_t kAllOnes = std::numeric_limits<std::uint64_t>::max();
-
-Groups write(const doc::Document& d, dxf::DxfVersion v = dxf::DxfVersion::AC1032) {
-    auto groups = write_document(d, v, v, v == dxf::DxfVersion::AC1015);
-    EXPECT_TRUE(groups.has_value());
-    return groups.value_or(Groups{});
-}
 
 // The groups of one section, without its SECTION, name and ENDSEC groups.
 Groups section(const Groups& groups, std::string_view name) {
@@ -36,31 +35,6 @@ Groups section(const Groups& groups, std::string_view name) {
             if (groups[j].code == 0 && groups[j].value.to_text() == "ENDSEC") break;
             out.push_back(groups[j]);
         }
-        return out;
-    }
-    return {};
-}
-
-// The records of a type, each as the groups after its code-0 group.
-std::vector<Groups> records(const Groups& groups, std::string_view type) {
-    std::vector<Groups> out;
-    for (dxf::Record& r : dxf::split_records(groups))
-        if (r.record_type == type) out.push_back(std::move(r.groups));
-    return out;
-}
-
-std::string text_of(const Groups& record, std::int32_t code) {
-    for (const dxf::Group& g : record)
-        if (g.code == code) return g.value.to_text();
-    return "<none>";
-}
-
-// The value groups after `9 $NAME` up to the next code-9 group.
-Groups header_var(const Groups& header, std::string_view name) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        if (header[i].code != 9 || header[i].value.to_text() != name) continue;
-        Groups out;
-        for (std::size_t j = i + 1; j < header.size() && header[j].code != 9; ++j) out.push_back(header[j]);
         return out;
     }
     return {};

@@ -12,6 +12,7 @@
 
 #include "io/dxf_write/document_writer.hpp"
 #include "io/dxf_write/dwg_save.hpp"
+#include "io/dxf_write/document_test_util.hpp"
 #include "io/dxf_write/entity_test_util.hpp"
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/payloads.hpp"
@@ -22,22 +23,12 @@ namespace plandrix::io::dxf_write {
 namespace {
 
 using test::G;
+using test::header_var;
+using test::records;
+using test::text_of;
+using test::write;
 using test::Groups;
 using test::show;
-
-Groups write(const doc::Document& d, dxf::DxfVersion v = dxf::DxfVersion::AC1032) {
-    auto groups = write_document(d, v, v, v == dxf::DxfVersion::AC1015);
-    EXPECT_TRUE(groups.has_value());
-    return groups.value_or(Groups{});
-}
-
-// The records of a type, each as the groups after its code-0 group.
-std::vector<Groups> records(const Groups& groups, std::string_view type) {
-    std::vector<Groups> out;
-    for (dxf::Record& r : dxf::split_records(groups))
-        if (r.record_type == type) out.push_back(std::move(r.groups));
-    return out;
-}
 
 // The record of a type whose code-2 name is `name`, from its code-2 group on.
 Groups named_record(const Groups& file, std::string_view type, std::string_view name) {
@@ -50,22 +41,6 @@ Groups named_record(const Groups& file, std::string_view type, std::string_view 
 Groups after(const Groups& r, std::int32_t code) {
     for (std::size_t i = 0; i < r.size(); ++i)
         if (r[i].code == code) return Groups(r.begin() + static_cast<std::ptrdiff_t>(i), r.end());
-    return {};
-}
-
-std::string text_of(const Groups& record, std::int32_t code) {
-    for (const dxf::Group& g : record)
-        if (g.code == code) return g.value.to_text();
-    return "<none>";
-}
-
-Groups header_var(const Groups& header, std::string_view name) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        if (header[i].code != 9 || header[i].value.to_text() != name) continue;
-        Groups out;
-        for (std::size_t j = i + 1; j < header.size() && header[j].code != 9; ++j) out.push_back(header[j]);
-        return out;
-    }
     return {};
 }
 
