@@ -1,12 +1,13 @@
 #include "io/payload/json.hpp"
 
+#include "doc/json_text.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
-#include "doc/text.hpp"
 
 namespace plandrix::io::payload {
 
@@ -187,25 +188,8 @@ JsonWriter& JsonWriter::raw(std::string_view json_text) {
 }
 
 void JsonWriter::append_quoted(std::string_view raw_text) {
-    const std::string s = doc::text::to_valid_utf8(raw_text);
-    out_ += '"';
-    for (char c : s) {
-        switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\t': out_ += "\\t"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\r': out_ += "\\r"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out_ += fmt::format("\\u{:04x}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                else
-                    out_ += c;
-        }
-    }
-    out_ += '"';
+    // The same escaping and UTF-8 repair as every other JSON text we write.
+    doc::append_json_string(out_, raw_text);
 }
 
 // ---------------------------------------------------------------------------
