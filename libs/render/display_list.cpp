@@ -67,8 +67,8 @@ void DisplayList::append(DisplayList&& other) {
     fill_points.insert(fill_points.end(), other.fill_points.begin(), other.fill_points.end());
     layer_indices.insert(layer_indices.end(), other.layer_indices.begin(), other.layer_indices.end());
     for (TextRun run : other.text_runs) {
-        if (run.primitive != TextRun::kUnmatched && run.primitive != TextRun::kNoPrimitive)
-            run.primitive += prim_base;
+        std::uint32_t& index = run.glyph.primitive;
+        if (index != TextRun::kUnmatched && index != TextRun::kNoPrimitive) index += prim_base;
         text_runs.push_back(std::move(run));
     }
     plot_style_codes.insert(plot_style_codes.end(), other.plot_style_codes.begin(),

@@ -25,6 +25,7 @@
 #include "doc/entity_values.hpp"
 #include "doc/plot_style.hpp"
 #include "doc/vec.hpp"
+#include "fonts/glyph_geometry.hpp"
 
 namespace plandrix::render {
 
@@ -86,14 +87,31 @@ struct ImageItem {
     std::uint8_t display_flags = 0;
 };
 
+// One glyph of text that the list also draws as a filled-triangles
+// primitive, kept for the sheet writers (which write it as real text).
+struct TextGlyph {
+    fonts::FaceHandle face;
+    std::size_t outline_index = 0;
+    // Output units: the glyph origin and one em along its own x and y axes.
+    Vec2 origin;
+    Vec2 x_axis;
+    Vec2 y_axis;
+    char32_t character = 0;
+    std::uint16_t glyph_id = 0;
+    // The triangles primitive that draws it, or one of the reserved values
+    // of TextRun.
+    std::uint32_t primitive = 0xFFFFFFFFu;
+};
+
+// A glyph laid out while layers are recorded (plot builds).
 struct TextRun {
+    // Bounding box of the primitive's points.
     Vec2 min;
     Vec2 max;
-    // What the text layer recorded; opaque here.
-    std::shared_ptr<const void> text;
+    TextGlyph glyph;
     static constexpr std::uint32_t kUnmatched = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNoPrimitive = 0xFFFFFFFEu;
-    std::uint32_t primitive = kUnmatched;
+    // The number of fill points that primitive must have.
     std::uint32_t fill_points = 0;
 };
 
@@ -129,6 +147,12 @@ public:
 
     // The points of one primitive.
     std::span<const Vec2> points(const Primitive& p) const;
+
+    // Turns the recorded plot-style line ends, joins and fill patterns into
+    // geometry at `mm_per_unit` millimetres of paper per list unit.
+    void expand_plot_styles(double mm_per_unit);
+    // The name plotting uses for the same step.
+    void finish_plot_styles(double mm_per_unit) { expand_plot_styles(mm_per_unit); }
 };
 
 // What a caller asks of one build; copied for the build and read-only
@@ -157,6 +181,9 @@ struct RenderSettings {
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
+
+// The name plotting and export use for the same record.
+using RenderOptions = RenderSettings;
 
 // The inherited drawing state in which an entity is drawn.
 struct DrawContext {

@@ -216,7 +216,7 @@ TEST(DisplayList, AppendRebasesEachKindOnItsOwnPointList) {
     other.primitives.push_back({.kind = PrimitiveKind::Stroke, .first = 0, .count = 2});
     for (std::uint32_t index : {1u, TextRun::kNoPrimitive}) {
         TextRun run;
-        run.primitive = index;
+        run.glyph.primitive = index;
         other.text_runs.push_back(run);
     }
     other.plot_style_codes.push_back({1, 2, 3});
@@ -226,8 +226,8 @@ TEST(DisplayList, AppendRebasesEachKindOnItsOwnPointList) {
     self.append(std::move(other));
     EXPECT_EQ(self.primitives[4].first, 6u);   // triangles: by fill points
     EXPECT_EQ(self.primitives[5].first, 10u);  // stroke: by stroke points
-    EXPECT_EQ(self.text_runs[0].primitive, 5u);
-    EXPECT_EQ(self.text_runs[1].primitive, TextRun::kNoPrimitive);
+    EXPECT_EQ(self.text_runs[0].glyph.primitive, 5u);
+    EXPECT_EQ(self.text_runs[1].glyph.primitive, TextRun::kNoPrimitive);
     ASSERT_EQ(self.plot_style_codes.size(), 5u);  // padded to 4, then one
     EXPECT_EQ(self.plot_style_codes[0], (PlotStyleCodes{0, 0, 0}));
     EXPECT_EQ(self.plot_style_codes[4], (PlotStyleCodes{1, 2, 3}));
