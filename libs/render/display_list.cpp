@@ -84,6 +84,8 @@ void DisplayList::append(DisplayList&& other) {
         }
     }
     nested_count = saturating_add(nested_count, other.nested_count);
+    // A chunk that stopped at the budget leaves the whole list incomplete.
+    truncated = truncated || other.truncated;
     other = DisplayList{};
 }
 

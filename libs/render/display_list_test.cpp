@@ -245,8 +245,10 @@ TEST(DisplayList, AppendMergesExtentsByValidity) {
     EXPECT_EQ(empty_self.nested_count, 2u);
 
     DisplayList infinite;  // still (+inf, -inf)
+    infinite.truncated = true;
     empty_self.append(std::move(infinite));
     EXPECT_EQ(empty_self.extents, (Extents{1, 2, 3, 4}));
+    EXPECT_TRUE(empty_self.truncated);
 }
 
 TEST(DisplayList, NestedBudgetIsSharedAcrossBuilders) {
