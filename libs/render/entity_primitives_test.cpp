@@ -229,5 +229,21 @@ TEST(EntityPrimitives, AnnotativeEntitiesInViewportsFollowTheViewScale) {
     }
 }
 
+TEST(EntityPrimitives, AnnotativeEntitiesOfTheirOwnSpaceFollowTheCurrentScale) {
+    // Current scale 1:1 (no CANNOSCALE); the entity only knows 1:50.
+    for (const std::int64_t all : {0, 1}) {
+        doc::Document d;
+        d.header.set("ANNOALLVISIBLE", doc::HeaderValue::Int{all});
+        doc::Entity e = annotative_hatch(0x100);
+        e.common.anno_scales.clear();
+        e.common.anno_scales.push_back({"1:50", 1, 50});
+        EXPECT_EQ(draw(d, e).primitives.size(), static_cast<std::size_t>(all)) << all;
+        // Nested contents are never tested.
+        DrawContext nested = top(d);
+        nested.depth = 1;
+        EXPECT_EQ(draw(d, e, settings(), &nested).primitives.size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace plandrix::render
