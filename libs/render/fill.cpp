@@ -15,9 +15,11 @@ constexpr double kHeightMerge = 1e-12;
 // Edges whose ends differ less than this in y are flat and skipped.
 constexpr double kFlatEdge = 1e-15;
 
-// One usable edge, lower end first (y0 < y1).
+// One usable edge, lower end first (y0 < y1); `winding` is +1 when the ring
+// runs upward along it, −1 when downward.
 struct Edge {
     double x0, y0, x1, y1;
+    int winding;
     double x_at(double y) const { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); }
 };
 
@@ -40,7 +42,7 @@ void sort_and_merge(std::vector<double>& v) {
 // ordered by x, pair up by the even-odd rule into trapezoids. Where two edges
 // swap order inside a band (self-intersecting rings, overlapping rings) the
 // band is first cut at the crossing heights, so no trapezoid spans a crossing.
-std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings) {
+std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRule rule) {
     std::vector<Vec2> out;
     std::vector<Edge> edges;
     for (const auto& ring : rings) {
@@ -49,8 +51,9 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings) {
             Vec2 a = ring[i];
             Vec2 b = ring[i + 1 == ring.size() ? 0 : i + 1];
             if (!a.is_finite() || !b.is_finite() || std::abs(a.y - b.y) <= kFlatEdge) continue;
+            const int winding = a.y < b.y ? 1 : -1;
             if (a.y > b.y) std::swap(a, b);
-            edges.push_back({a.x, a.y, b.x, b.y});
+            edges.push_back({a.x, a.y, b.x, b.y, winding});
             if (edges.size() > kMaxFillEdges) return out;
         }
     }
@@ -112,10 +115,22 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings) {
                 stack.emplace_back(u, crossings.front());
                 continue;
             }
-            for (std::size_t i = 0; i + 1 < records.size(); i += 2) {
-                const BandRecord& a = records[i].first;
-                const BandRecord& b = records[i + 1].first;
+            const auto trapezoid = [&](const BandRecord& a, const BandRecord& b) {
                 out.insert(out.end(), {{a.at_u, u}, {b.at_u, u}, {b.at_v, v}, {a.at_u, u}, {b.at_v, v}, {a.at_v, v}});
+            };
+            if (rule == FillRule::EvenOdd) {
+                for (std::size_t i = 0; i + 1 < records.size(); i += 2) trapezoid(records[i].first, records[i + 1].first);
+            } else {
+                // Inside from the edge where the winding leaves 0 to the edge
+                // where it comes back.
+                int winding = 0;
+                std::size_t start = 0;
+                for (std::size_t i = 0; i < records.size(); ++i) {
+                    const int before = winding;
+                    winding += records[i].second->winding;
+                    if (before == 0 && winding != 0) start = i;
+                    if (before != 0 && winding == 0) trapezoid(records[start].first, records[i].first);
+                }
             }
             if (out.size() > kMaxFillVertices) return out;
         }

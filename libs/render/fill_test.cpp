@@ -1,5 +1,6 @@
 #include "render/fill.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,18 @@ TEST(FillRings, EvenOddLeavesHolesAndOverlapsOpen) {
     EXPECT_EQ(coverage(overlap, {1.5, 1.5}), 0);
     EXPECT_EQ(coverage(overlap, {0.5, 0.5}), 1);
     EXPECT_EQ(coverage(overlap, {2.5, 2.5}), 1);
+}
+
+TEST(FillRings, NonZeroFillsOverlapsOfRingsRunningTheSameWay) {
+    const auto both = fill_rings({rect(0, 0, 2, 2), rect(1, 1, 3, 3)}, FillRule::NonZero);
+    EXPECT_NEAR(area(both), 7.0, 1e-12);
+    EXPECT_EQ(coverage(both, {1.5, 1.7}), 1);
+    // A hole running the other way stays open.
+    Ring hole = rect(1, 1, 3, 3);
+    std::reverse(hole.begin(), hole.end());
+    const auto holed = fill_rings({rect(0, 0, 4, 4), hole}, FillRule::NonZero);
+    EXPECT_NEAR(area(holed), 12.0, 1e-12);
+    EXPECT_EQ(coverage(holed, {2.1, 2.3}), 0);
 }
 
 TEST(FillRings, BowTieIsCutAtItsCrossing) {
