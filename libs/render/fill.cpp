@@ -26,7 +26,34 @@ struct Edge {
 // An active edge inside one band: its x at the middle, bottom and top.
 struct BandRecord {
     double mid, at_u, at_v;
+    const Edge* edge;
 };
+
+// Band records in order of middle x; records with equal middle x keep the
+// order in which their edges joined the active list, which is the order of
+// the edges in their sorted array. Consecutive bands of one sweep order their
+// edges almost alike, so an insertion sort from the last order is near
+// linear; one that has to move too much hands over to a full sort.
+void sort_records(std::vector<BandRecord>& r) {
+    const auto before = [](const BandRecord& a, const BandRecord& b) {
+        return a.mid < b.mid || (!(b.mid < a.mid) && a.edge < b.edge);
+    };
+    std::size_t moves_left = 4 * r.size() + 64;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        const BandRecord x = r[i];
+        std::size_t j = i;
+        while (j > 0 && before(x, r[j - 1])) {
+            if (moves_left-- == 0) {
+                r[j] = x;
+                std::sort(r.begin(), r.end(), before);
+                return;
+            }
+            r[j] = r[j - 1];
+            --j;
+        }
+        r[j] = x;
+    }
+}
 
 // Sorted values with neighbours closer than `kHeightMerge` merged; the first
 // of each run of near-equal values is kept.
@@ -70,7 +97,7 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRu
 
     std::size_t crossing_budget = kMaxFillCrossings;
     std::vector<const Edge*> active;
-    std::vector<std::pair<BandRecord, const Edge*>> records;
+    std::vector<BandRecord> records;
     std::vector<double> crossings;
     std::vector<std::pair<double, double>> stack;
     std::size_t next = 0;
@@ -87,15 +114,16 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRu
             stack.pop_back();
             const double mid = (u + v) / 2.0;
             records.clear();
-            for (const Edge* e : active) records.push_back({{e->x_at(mid), e->x_at(u), e->x_at(v)}, e});
-            std::stable_sort(records.begin(), records.end(),
-                             [](const auto& a, const auto& b) { return a.first.mid < b.first.mid; });
+            for (const Edge* e : active) records.push_back({e->x_at(mid), e->x_at(u), e->x_at(v), e});
+            sort_records(records);
+            // The next band starts from this order.
+            for (std::size_t i = 0; i < records.size(); ++i) active[i] = records[i].edge;
 
             crossings.clear();
             if (crossing_budget > 0) {
                 for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-                    const BandRecord& a = records[i].first;
-                    const BandRecord& b = records[i + 1].first;
+                    const BandRecord& a = records[i];
+                    const BandRecord& b = records[i + 1];
                     const double du = a.at_u - b.at_u;
                     const double dv = a.at_v - b.at_v;
                     if (du <= 0.0 && dv <= 0.0) continue;
@@ -116,10 +144,12 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRu
                 continue;
             }
             const auto trapezoid = [&](const BandRecord& a, const BandRecord& b) {
-                out.insert(out.end(), {{a.at_u, u}, {b.at_u, u}, {b.at_v, v}, {a.at_u, u}, {b.at_v, v}, {a.at_v, v}});
+                for (Vec2 p : {Vec2{a.at_u, u}, Vec2{b.at_u, u}, Vec2{b.at_v, v}, Vec2{a.at_u, u}, Vec2{b.at_v, v},
+                               Vec2{a.at_v, v}})
+                    out.push_back(p);
             };
             if (rule == FillRule::EvenOdd) {
-                for (std::size_t i = 0; i + 1 < records.size(); i += 2) trapezoid(records[i].first, records[i + 1].first);
+                for (std::size_t i = 0; i + 1 < records.size(); i += 2) trapezoid(records[i], records[i + 1]);
             } else {
                 // Inside from the edge where the winding leaves 0 to the edge
                 // where it comes back.
@@ -127,9 +157,9 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRu
                 std::size_t start = 0;
                 for (std::size_t i = 0; i < records.size(); ++i) {
                     const int before = winding;
-                    winding += records[i].second->winding;
+                    winding += records[i].edge->winding;
                     if (before == 0 && winding != 0) start = i;
-                    if (before != 0 && winding == 0) trapezoid(records[start].first, records[i].first);
+                    if (before != 0 && winding == 0) trapezoid(records[start], records[i]);
                 }
             }
             if (out.size() > kMaxFillVertices) return out;
