@@ -159,6 +159,66 @@ void draw_solid(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntit
     }
 }
 
+void draw_image_with(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntity& pe, const doc::Image& image,
+                     const std::optional<RasterImage>& picture) {
+    const Vec2 p0 = image.insert.xy();
+    const Vec2 u = image.u.xy(), v = image.v.xy();
+    const Vec2 big_u = u * image.size.x, big_v = v * image.size.y;
+    const bool attempted = (image.display & 1) != 0 && picture.has_value();
+    if (attempted) {
+        const auto& m = ctx.transform;
+        const auto linear = [&](Vec2 w) { return Vec2{m[0] * w.x + m[2] * w.y, m[1] * w.x + m[3] * w.y}; };
+        // Placed from its top-left corner: rows run along u, columns down v.
+        const Vec2 origin = ctx.apply(p0 + big_v);
+        const Vec2 row = linear(u), column = linear(v) * -1.0;
+        std::vector<std::vector<Vec2>> clips;
+        if (image.clipping && image.clip.size() >= 2) {
+            std::vector<Vec2> pixels = image.clip;
+            if (pixels.size() == 2) {
+                const Vec2 a = pixels[0], c = pixels[1];
+                pixels = {a, {c.x, a.y}, c, {a.x, c.y}};
+            }
+            std::vector<Vec2> polygon;
+            polygon.reserve(pixels.size());
+            for (Vec2 q : pixels) polygon.push_back(origin + row * (q.x + 0.5) + column * (q.y + 0.5));
+            clips.push_back(std::move(polygon));
+        }
+        const double data_w = picture->width, data_h = picture->height;
+        const Vec2 data_row = row * (image.size.x / data_w), data_column = column * (image.size.y / data_h);
+        const Vec2 x = data_row * data_w, y = data_column * data_h;
+        const Vec2 corners[] = {origin, origin + x, origin + x + y, origin + y};
+        const bool finite = std::ranges::all_of(corners, [](Vec2 c) { return c.is_finite(); });
+        constexpr std::size_t kMaxIndex = 0xFFFFFFFFu;
+        if (finite && b.list.images.size() < kMaxIndex && b.list.stroke_points.size() + 4 <= kMaxIndex) {
+            const auto index = static_cast<std::uint32_t>(b.list.images.size());
+            b.list.images.push_back(ImageItem{std::move(clips), picture->picture,
+                                              {origin.x, origin.y, data_row.x, data_row.y, data_column.x, data_column.y},
+                                              std::min<std::uint8_t>(image.fade, 100)});
+            Primitive templ;
+            templ.owner = ctx.owner;
+            templ.r = pe.color().r;
+            templ.g = pe.color().g;
+            templ.b = pe.color().b;
+            templ.transparency = b.transparency;
+            templ.follow_background = pe.color().follow_background;
+            b.push_like(templ, PrimitiveKind::Image, false, index, corners);
+        }
+    }
+    const Vec2 frame[] = {p0, p0 + big_u, p0 + big_u + big_v, p0 + big_v, p0};
+    b.stroke(ctx, pe.color(), pe.width(), frame);
+    if (!attempted) {
+        // Crossed out: there is no picture to show.
+        const Vec2 one[] = {p0, p0 + big_u + big_v};
+        const Vec2 other[] = {p0 + big_u, p0 + big_v};
+        b.stroke(ctx, pe.color(), pe.width(), one);
+        b.stroke(ctx, pe.color(), pe.width(), other);
+    }
+}
+
+void draw_image(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntity& pe, const doc::Image& image) {
+    draw_image_with(b, ctx, pe, image, raster_image(document_of(ctx), image.path));
+}
+
 void draw_wipeout(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntity& pe,
                   const doc::Wipeout& wipeout) {
     if (b.settings->fills) {

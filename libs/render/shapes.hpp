@@ -10,6 +10,7 @@
 #include "doc/entity.hpp"
 #include "render/display_list.hpp"
 #include "render/entity_primitives.hpp"
+#include "render/raster_image.hpp"
 
 namespace plandrix::render {
 
@@ -32,6 +33,10 @@ void draw_solid(PrimitiveBuilder& builder, const DrawContext& context, const Pre
                 const doc::Solid& solid);
 void draw_image(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,
                 const doc::Image& image);
+// An image drawn with the given decoded picture (none: the picture is
+// missing), as `draw_image` draws it with the document's.
+void draw_image_with(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,
+                     const doc::Image& image, const std::optional<RasterImage>& picture);
 void draw_wipeout(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,
                   const doc::Wipeout& wipeout);
 void draw_leader(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,

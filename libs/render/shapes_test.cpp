@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -213,6 +216,92 @@ TEST(DrawWipeout, BackgroundFillAndFrameByFrameSetting) {
         const DisplayList got = b.draw(d, entity(w));
         EXPECT_EQ(got.primitives.size(), c.framed ? 2u : 1u) << c.frame << " plot " << c.plot;
     }
+}
+
+// Draws an image entity with the given decoded picture size (none: missing).
+DisplayList draw_image(const doc::Image& image, std::optional<RasterImage> picture, std::array<double, 6> transform = {1, 0, 0, 1, 0, 0}) {
+    const doc::Document d;
+    const doc::Entity e = entity(image);
+    PrimitiveBuilder b(std::make_shared<RenderSettings>());
+    DrawContext ctx;
+    ctx.document = &d;
+    ctx.owner = 0x100;
+    ctx.transform = transform;
+    PreparedEntity pe;
+    pe.entity = &e;
+    pe.stroke.context = &ctx;
+    pe.stroke.color = ResolvedColor{false, 1, 2, 3, 0};
+    draw_image_with(b, ctx, pe, image, picture);
+    return std::move(b.list);
+}
+
+doc::Image image_10x5() {
+    doc::Image im;
+    im.insert = {0, 0, 0};
+    im.u = {1, 0, 0};
+    im.v = {0, 1, 0};
+    im.size = {10, 5};
+    im.display = 1;
+    return im;
+}
+
+TEST(DrawImage, MissingOrHiddenPicturesShowACrossedFrame) {
+    const Points frame{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}};
+    doc::Image hidden = image_10x5();
+    hidden.display = 0;
+    for (const auto& [image, picture] : {std::pair{image_10x5(), std::optional<RasterImage>{}},
+                                         std::pair{hidden, std::optional<RasterImage>{RasterImage{20, 10, {}}}}}) {
+        const DisplayList l = draw_image(image, picture);
+        ASSERT_EQ(kinds(l), (std::vector<PrimitiveKind>(3, kStroke)));
+        EXPECT_EQ(points_of(l, 0), frame);
+        EXPECT_EQ(points_of(l, 1), (Points{{0, 0}, {10, 5}}));
+        EXPECT_EQ(points_of(l, 2), (Points{{10, 0}, {0, 5}}));
+        EXPECT_TRUE(l.images.empty());
+    }
+}
+
+TEST(DrawImage, PictureIsPlacedFromItsTopLeftCornerAtItsOwnResolution) {
+    doc::Image image = image_10x5();
+    image.fade = 150;
+    const DisplayList l = draw_image(image, RasterImage{20, 10, {}}, {2, 0, 0, 2, 1, 1});
+    ASSERT_EQ(kinds(l), (std::vector{PrimitiveKind::Image, kStroke}));
+    EXPECT_EQ(l.primitives[0].image_index, 0u);
+    EXPECT_EQ(l.primitives[0].owner, 0x100u);
+    EXPECT_EQ(l.primitives[0].width, 0.0f);
+    EXPECT_EQ((std::array{l.primitives[0].r, l.primitives[0].g, l.primitives[0].b}), (std::array<std::uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(points_of(l, 0), (Points{{1, 11}, {21, 11}, {21, 1}, {1, 1}}));
+    ASSERT_EQ(l.images.size(), 1u);
+    // Half an entity pixel per picture pixel, at twice the scale.
+    EXPECT_EQ(l.images[0].placement, (std::array<double, 6>{1, 11, 1, 0, 0, -1}));
+    EXPECT_EQ(l.images[0].display_flags, 100);
+    EXPECT_TRUE(l.images[0].clip_polygons.empty());
+    EXPECT_EQ(l.extents, (Extents{1, 1, 21, 11}));
+}
+
+TEST(DrawImage, ClipBoundaryInPixelsBoundsThePicture) {
+    doc::Image image = image_10x5();
+    image.size = {10, 10};
+    image.clipping = true;
+    image.clip = {{0, 0}, {9, 9}};
+    const DisplayList corners = draw_image(image, RasterImage{10, 10, {}});
+    ASSERT_EQ(corners.images.size(), 1u);
+    // The centres of the corner pixels.
+    EXPECT_EQ(corners.images[0].clip_polygons,
+              (std::vector<Points>{{{0.5, 9.5}, {9.5, 9.5}, {9.5, 0.5}, {0.5, 0.5}}}));
+
+    image.clip = {{0, 0}, {4, 0}, {0, 4}};
+    EXPECT_EQ(draw_image(image, RasterImage{10, 10, {}}).images.at(0).clip_polygons,
+              (std::vector<Points>{{{0.5, 9.5}, {4.5, 9.5}, {0.5, 5.5}}}));
+    image.clipping = false;
+    EXPECT_TRUE(draw_image(image, RasterImage{10, 10, {}}).images.at(0).clip_polygons.empty());
+}
+
+TEST(DrawImage, NonFiniteCornersDropThePictureButKeepTheFrame) {
+    doc::Image image = image_10x5();
+    image.u = {1e308, 0, 0};
+    const DisplayList l = draw_image(image, RasterImage{20, 10, {}});
+    EXPECT_TRUE(l.images.empty());
+    EXPECT_EQ(kinds(l), (std::vector{kStroke}));
 }
 
 doc::Leader leader(std::string style = "") {
