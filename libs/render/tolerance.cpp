@@ -40,12 +40,6 @@ std::vector<Vec2> to_vec2(const fonts::Polyline& p) {
 
 }  // namespace
 
-doc::TextStyle text_style_or_standard(const doc::Document& d, std::string_view name) {
-    for (const auto& s : d.text_styles)
-        if (doc::text::iequals(s.name, name)) return s;
-    return doc::TextStyle::standard();
-}
-
 double tolerance_text_width(const fonts::Font& font, std::string_view text, double height, double width_factor) {
     if (const fonts::ShxFontSet* shx = font.shx()) return fonts::Font::advance_width(*shx, text, height, width_factor);
     if (const fonts::FaceHandle* face = font.face())
