@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "render/dim/test_dimensions.hpp"
+
 #include "render/dim/builder.hpp"
 
 namespace plandrix::render {
 namespace {
 
+using testing::expect_near;
+using testing::horizontal;
 using doc::Vec3;
-
-doc::Dimension horizontal(double length) {
-    doc::Dimension d;
-    d.kind.value = doc::DimKind::Linear{0.0};
-    d.p13 = {0, 0, 0};
-    d.p14 = {length, 0, 0};
-    d.defpt = {length, 1, 0};
-    d.text_mid = {length / 2, 1, 0};
-    return d;
-}
-
-void expect_near(Vec2 a, Vec2 b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-}
 
 TEST(DimLayoutContext, ScaleFixedHeightAndArrowKinds) {
     const doc::Dimension d;

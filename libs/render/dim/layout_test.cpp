@@ -3,26 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "render/dim/test_dimensions.hpp"
+
 #include "render/dim/builder.hpp"
 #include "render/dim/geometry.hpp"
 
 namespace plandrix::render {
 namespace {
 
+using testing::expect_near;
+using testing::horizontal;
 using doc::Vec3;
 constexpr double kPi = std::numbers::pi;
-
-// A horizontal linear dimension from (0, 0) to (length, 0) with its line at
-// y = 1, in the Standard style (arrow 0.18, gap 0.09, text 0.18).
-doc::Dimension horizontal(double length) {
-    doc::Dimension d;
-    d.kind.value = doc::DimKind::Linear{0.0};
-    d.p13 = {0, 0, 0};
-    d.p14 = {length, 0, 0};
-    d.defpt = {length, 1, 0};
-    d.text_mid = {length / 2, 1, 0};
-    return d;
-}
 
 // The width and height of the text the builder lays out for this style.
 std::pair<double, double> extents(const doc::Dimension& d, const doc::DimStyle& s, const std::string& text) {
@@ -34,11 +26,6 @@ std::vector<std::vector<Vec2>> lines_of_kind(const DimensionGeometry& g, std::ui
     for (std::size_t i = 0; i < g.polylines.size(); ++i)
         if (g.kind_of(i) == kind) out.push_back(g.polylines[i]);
     return out;
-}
-
-void expect_near(Vec2 a, Vec2 b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
 }
 
 TEST(LinearLayout, TextAndArrowsInsideWithAGapAroundTheText) {
