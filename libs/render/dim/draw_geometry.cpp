@@ -23,7 +23,7 @@ ResolvedColor part_color(const DrawContext& context, const doc::Common& common, 
 
 double part_width(const PrimitiveBuilder& builder, const DrawContext& context, const doc::Common& common,
                   std::int16_t lineweight, double entity_mm) {
-    if (!builder.settings->show_lineweights) return 0.0;
+    if (!builder.settings->lineweights) return 0.0;
     if (lineweight == -2) return entity_mm;
     if (lineweight >= 0 && lineweight <= 211) return lineweight / 100.0;
     if (lineweight != -3)
@@ -53,10 +53,10 @@ std::optional<doc::Linetype> dimension_linetype(const std::optional<doc::Linetyp
 
 void draw_dimension_text_fill(PrimitiveBuilder& builder, const DrawContext& context, const doc::Common& common,
                               const doc::DimStyle& style, const std::vector<Vec2>& box) {
-    if (box.size() != 4 || !builder.settings->draw_fills || style.text_fill == 0) return;
+    if (box.size() != 4 || !builder.settings->fills || style.text_fill == 0) return;
     const std::size_t before = builder.list.primitives.size();
-    builder.fill_triangles(part_color(context, common, style.text_fill_color),
-                           std::vector<Vec2>{box[0], box[1], box[2], box[0], box[2], box[3]});
+    builder.fill(context.owner, part_color(context, common, style.text_fill_color),
+                 std::vector<Vec2>{box[0], box[1], box[2], box[0], box[2], box[3]}, context.transform);
     // Text fill 1 hides what lies behind the text whatever the background.
     if (style.text_fill == 1 && builder.list.primitives.size() > before)
         builder.list.primitives.back().kind = PrimitiveKind::BackgroundFill;
@@ -78,26 +78,27 @@ void draw_dimension_geometry(PrimitiveBuilder& builder, const DrawContext& conte
     const auto dim_pattern = dimension_linetype(linetype, layer, document, style.dim_linetype);
     const auto ext1_pattern = dimension_linetype(linetype, layer, document, style.ext_linetype1);
     const auto ext2_pattern = dimension_linetype(linetype, layer, document, style.ext_linetype2);
-    const double pixel = builder.settings->pixel_size;
-
+    auto pattern = [](const std::optional<doc::Linetype>& p) { return p ? &*p : nullptr; };
     auto stroke = [&](std::size_t i) {
         if (g.kind_of(i) == 1)
-            stroke_with_linetype(builder, context, ext_color, ext_width,
-                                 g.is_second_extension(i) ? ext2_pattern : ext1_pattern, linetype_scale, pixel,
-                                 g.polylines[i]);
+            builder.stroke_with_pattern(context, ext_color, static_cast<float>(ext_width),
+                                        pattern(g.is_second_extension(i) ? ext2_pattern : ext1_pattern),
+                                        linetype_scale, g.polylines[i]);
         else
-            stroke_with_linetype(builder, context, dim_color, dim_width, dim_pattern, linetype_scale, pixel,
-                                 g.polylines[i]);
+            builder.stroke_with_pattern(context, dim_color, static_cast<float>(dim_width), pattern(dim_pattern),
+                                        linetype_scale, g.polylines[i]);
     };
     for (std::size_t i = 0; i < g.polylines.size(); ++i)
         if (!g.is_late(i)) stroke(i);
-    for (const auto& fill : g.fills) builder.fill_triangles(dim_color, fill);
+    for (const auto& fill : g.fills) builder.fill(context.owner, dim_color, fill, context.transform);
     draw_dimension_text_fill(builder, context, common, style, g.text_box);
     for (std::size_t i = 0; i < g.polylines.size(); ++i)
         if (g.is_late(i)) stroke(i);
-    if (!builder.settings->draw_text) return;
-    for (const auto& s : g.text_strokes) builder.stroke(text_color, lineweight_mm, s);
-    for (const auto& rings : g.text_fills) builder.fill_triangles(text_color, fill_rings(rings));
+    if (!builder.settings->text) return;
+    const auto text_width = static_cast<float>(lineweight_mm);
+    for (const auto& s : g.text_strokes) builder.stroke(context, text_color, text_width, s);
+    for (const auto& rings : g.text_fills)
+        builder.fill(context.owner, text_color, fill_rings(rings), context.transform);
 }
 
 bool is_text_or_frame_line(const doc::Entity& entity, const DimensionGeometry& geometry) {
@@ -114,23 +115,6 @@ bool is_text_or_frame_line(const doc::Entity& entity, const DimensionGeometry& g
             if ((pts[k] - a).length() <= 1e-6 && (pts[k + 1] - b).length() <= 1e-6) return true;
     }
     return false;
-}
-
-bool solid_contains_point(const doc::Entity& entity, double x, double y) {
-    const auto* solid = doc::get_if<doc::Solid>(&entity.kind);
-    if (solid == nullptr) return false;
-    const auto& c = solid->corners;
-    const Vec2 outline[4] = {c[0].xy(), c[1].xy(), c[3].xy(), c[2].xy()};
-    int positive = 0;
-    int negative = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 a = outline[i];
-        const Vec2 edge = outline[(i + 1) % 4] - a;
-        const double cross = edge.cross(Vec2{x, y} - a);
-        if (cross > 0.0) ++positive;
-        else if (cross < 0.0) ++negative;
-    }
-    return positive == 4 || negative == 4;
 }
 
 }  // namespace plandrix::render

@@ -39,8 +39,4 @@ void draw_dimension_text_fill(PrimitiveBuilder& builder, const DrawContext& cont
 // along two consecutive points of a polyline drawn after the background.
 bool is_text_or_frame_line(const doc::Entity& entity, const DimensionGeometry& geometry);
 
-// Strictly inside a SOLID's outline (corners in the order 1, 2, 4, 3);
-// false on an edge and for every other kind.
-bool solid_contains_point(const doc::Entity& entity, double x, double y);
-
 }  // namespace plandrix::render

@@ -29,7 +29,10 @@ struct Drawn {
     DrawContext context;
     doc::Common common;
 
-    Drawn() { common.layer = "Dims"; }
+    Drawn() {
+        common.layer = "Dims";
+        settings.lineweights = true;
+    }
 
     DisplayList draw(const doc::Dimension& d, double width = 0.5, std::optional<doc::Linetype> linetype = {}) {
         context.document = &document;
@@ -67,7 +70,7 @@ TEST(DrawDimensionGeometry, EmitsLinesFillsBackgroundLateLinesThenText) {
     // Text is drawn with the dimension's own width.
     EXPECT_FLOAT_EQ(list.primitives.back().width, 0.5f);
 
-    t.settings.draw_text = false;
+    t.settings.text = false;
     EXPECT_EQ(t.draw(d).primitives.size(), 11u);
 }
 
@@ -80,8 +83,8 @@ TEST(DrawDimensionGeometry, TextFillKinds) {
     for (const Case& c : {Case{1, true, PrimitiveKind::BackgroundFill}, {2, true, PrimitiveKind::Triangles},
                           {0, true, std::nullopt}, {1, false, std::nullopt}}) {
         Drawn t;
-        t.settings.draw_fills = c.fills_on;
-        t.settings.draw_text = false;
+        t.settings.fills = c.fills_on;
+        t.settings.text = false;
         doc::Dimension d = horizontal(10);
         d.overrides["DIMTFILL"] = c.fill;
         const DisplayList list = t.draw(d);
@@ -108,8 +111,8 @@ TEST(DrawDimensionGeometry, PartWidthsFollowTheStyleLayerAndHeader) {
                           {-3, 30, false, 0.0f}, {-2, 30, true, 0.5f}, {13, 30, true, 0.13f},
                           {-1, 30, true, 0.40f}}) {
         Drawn t;
-        t.settings.show_lineweights = c.show;
-        t.settings.draw_text = false;
+        t.settings.lineweights = c.show;
+        t.settings.text = false;
         if (c.lwdefault) t.document.header.set("LWDEFAULT", doc::HeaderValue::Int{*c.lwdefault});
         // Drawn inside a block reference on layer A, from layer 0.
         doc::Layer a = doc::Layer::named("A");
@@ -132,7 +135,7 @@ TEST(DrawDimensionGeometry, ByLayerColoursFromTheReferencesLayer) {
     t.document.layers.push_back(a);
     t.common.layer = "0";
     t.context.layer = "A";
-    t.settings.draw_text = false;
+    t.settings.text = false;
     doc::Dimension d = horizontal(10);
     d.overrides["DIMCLRD"] = 256;  // ByLayer
     const DisplayList list = t.draw(d);
@@ -145,7 +148,7 @@ TEST(DrawDimensionGeometry, ByLayerColoursFromTheReferencesLayer) {
 
 TEST(DrawDimensionGeometry, LinetypesOfEachPart) {
     Drawn t;
-    t.settings.draw_text = false;
+    t.settings.text = false;
     t.document.linetypes.push_back(dashed("Dash"));
     doc::Dimension d = horizontal(10);
     d.p13 = {0, -10, 0};
@@ -184,7 +187,7 @@ TEST(DimensionLinetype, Names) {
 
 doc::Entity entity(doc::EntityKind kind) { return doc::Entity{doc::Handle{1}, {}, std::move(kind)}; }
 
-TEST(DimensionBlockParts, TextFrameLinesAndSolids) {
+TEST(DimensionBlockParts, TextAndFrameLines) {
     DimensionGeometry g;
     dim::add_line(g, {{0, 0}, {1, 0}});
     dim::add_late_line(g, {{0, 1}, {1, 1}, {1, 2}});
@@ -194,13 +197,6 @@ TEST(DimensionBlockParts, TextFrameLinesAndSolids) {
     EXPECT_FALSE(is_text_or_frame_line(entity(doc::Line{{1, 2, 0}, {1, 1, 0}}), g));  // reversed
     EXPECT_FALSE(is_text_or_frame_line(entity(doc::Line{{0, 0, 0}, {1, 0, 0}}), g));  // not late
     EXPECT_FALSE(is_text_or_frame_line(entity(doc::Circle{}), g));
-
-    // Corners 1, 2, 4, 3 make the outline of a solid.
-    const doc::Entity solid = entity(doc::Solid{{Vec3{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}});
-    EXPECT_TRUE(solid_contains_point(solid, 1, 1));
-    EXPECT_FALSE(solid_contains_point(solid, 2, 1));  // on an edge
-    EXPECT_FALSE(solid_contains_point(solid, 3, 1));
-    EXPECT_FALSE(solid_contains_point(entity(doc::Text{}), 1, 1));
 }
 
 }  // namespace
