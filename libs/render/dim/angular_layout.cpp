@@ -5,6 +5,7 @@
 #include "render/dim/layouts.hpp"
 #include "render/dim/measurement_text.hpp"
 #include "render/dim/number_format.hpp"
+#include "render/element_routines.hpp"
 
 namespace plandrix::render::dim {
 
@@ -166,10 +167,7 @@ void arc_length_layout(const DimLayoutContext& c, DimensionGeometry& g, Vec2& te
         const double half = std::max(w / 2.0, c.text_height / 2.0);
         const Vec2 O = text_position + up * (h / 2.0 + c.gap / 2.0);
         std::vector<Vec2> symbol;
-        for (int k = 0; k <= 12; ++k) {
-            const double x = k / 6.0 - 1.0;
-            symbol.push_back(O + t * (half * x) + up * (0.35 * c.text_height * std::sqrt(std::max(1.0 - x * x, 0.0))));
-        }
+        arc_symbol_points(symbol, O, t, up, half, c.text_height, 0, 12);
         add_late_line(g, std::move(symbol));
     }
 }

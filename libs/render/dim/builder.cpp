@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "doc/text.hpp"
 #include "fonts/mtext.hpp"
@@ -10,6 +9,7 @@
 #include "fonts/text_layout.hpp"
 #include "fonts/unicode.hpp"
 #include "render/dim/layouts.hpp"
+#include "render/element_routines.hpp"
 #include "render/tolerance.hpp"
 
 namespace plandrix::render {
@@ -59,10 +59,7 @@ void inspection_frame(const DimLayoutContext& c, DimensionGeometry& g, const doc
         if (inspect.shape == 1) {
             end = {centre + t * (sigma * a) + n * b, centre + t * (sigma * (a + b)), centre + t * (sigma * a) - n * b};
         } else {
-            for (int k = 0; k <= 12; ++k) {
-                const double phi = k * std::numbers::pi / 12.0;
-                end.push_back(centre + t * (sigma * (a + b * std::sin(phi))) + n * (b * std::cos(phi)));
-            }
+            frame_arc_points(end, centre, t, n, b, a, sigma, 0, 12);
         }
         dim::add_late_line(g, std::move(end));
     }

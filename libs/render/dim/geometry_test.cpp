@@ -170,7 +170,14 @@ TEST(DimensionBuilder, RotationBreaksFrameAndBox) {
     EXPECT_EQ(g.polylines[g.late_polylines.back()].size(), 3u);
     d.marks.inspect->shape = 0;
     g = dimension_text_geometry(d, {}, 1.0);
-    EXPECT_EQ(g.polylines[g.late_polylines.back()].size(), 13u);
+    const auto& round_end = g.polylines[g.late_polylines.back()];
+    ASSERT_EQ(round_end.size(), 13u);
+    {
+        // The right end bulges out to the text's half extents plus two gaps.
+        const auto [w, h] = text_extent_width(DimLayoutContext::make(d, {}, 1.0, {}), g.text);
+        expect_near(round_end[0], {5 + w / 2 + 0.09, 1 + h / 2 + 0.09});
+        expect_near(round_end[6], {5 + w / 2 + h / 2 + 0.18, 1});
+    }
     d.marks.inspect->shape = 2;
     EXPECT_TRUE(dimension_text_geometry(d, {}, 1.0).late_polylines.empty());
     d.marks.inspect = doc::Inspection{1, "", ""};
