@@ -12,6 +12,9 @@ namespace plandrix::render {
 
 namespace {
 
+// The solids of a dimension block that can spare a text its background.
+constexpr std::size_t kMaxMaskSolids = 256;
+
 double positive_or(double v, double fallback) { return std::isfinite(v) && v > 0.0 ? v : fallback; }
 
 }  // namespace
@@ -49,7 +52,9 @@ void draw_dimension(PrimitiveBuilder& builder, const DrawContext& context, const
     std::vector<std::array<Vec2, 4>> masks;
     if (!geometry.text.empty()) {
         const double gap = std::abs(style.text_gap) * effective_dimscale(*document, &style);
-        masks = text_mask_outlines(block->entities, *document, solid_entities(block->entities), gap);
+        std::vector<const doc::Entity*> solids = solid_entities(block->entities);
+        if (solids.size() > kMaxMaskSolids) solids.resize(kMaxMaskSolids);
+        masks = text_mask_outlines(block->entities, *document, solids, gap);
     }
 
     bool masks_drawn = false;
