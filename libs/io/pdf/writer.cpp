@@ -84,11 +84,13 @@ void put_utf16be_hex(std::string& out, char32_t cp) {
     }
 }
 
+// The fastest level: plot content is long runs of numbers, and the deeper
+// levels cost several times the time for about a tenth of the size.
 std::string compress_bytes(std::string_view data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
         throw std::runtime_error("content stream compression failed");
     out.resize(size);
     return out;

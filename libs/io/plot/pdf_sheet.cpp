@@ -7,6 +7,7 @@
 
 #include "doc/text.hpp"
 #include "fonts/outline.hpp"
+#include "fonts/unicode.hpp"
 #include "io/payload/hyperlinks.hpp"
 #include "io/plot/sheet_display_list.hpp"
 #include "render/clip.hpp"
@@ -164,6 +165,28 @@ private:
         case K::Image:
             return;
         }
+    }
+
+    // One glyph as real text under the glyph's own matrix. False when the
+    // font cache gives no font (the caller draws the triangles instead);
+    // true also when the glyph is skipped for an unusable matrix.
+    bool draw_text(const fonts::FaceHandle& face, render::Vec2 origin, render::Vec2 x_axis, render::Vec2 y_axis,
+                   char32_t character, std::uint16_t glyph_id, pdf::Rgb color, int transparency) {
+        const auto font = fonts_.font(writer_, face);
+        if (!font) return false;
+        const render::Vec2 anchor = to_page(origin);
+        const double k = page_.scale * page_.points_per_unit;
+        const render::Vec2 a = x_axis * k;
+        const render::Vec2 b = y_axis * k;
+        if (!in_range(anchor) || !in_range(a) || !in_range(b)) return true;
+        const float det = static_cast<float>(a.x) * static_cast<float>(b.y) - static_cast<float>(a.y) * static_cast<float>(b.x);
+        if (det == 0.0f || !std::isfinite(det)) return true;
+        std::string text;
+        if (character <= 0x10FFFF && !(character >= 0xD800 && character <= 0xDFFF)) fonts::append_utf8(text, character);
+        writer_.set_stroke(std::nullopt);
+        writer_.set_fill(pdf::FillStyle{color, opacity_of(transparency)});
+        writer_.draw_glyph(*font, glyph_id, text, 1.0f, pdf::Matrix{a.x, a.y, b.x, b.y, anchor.x, anchor.y});
+        return true;
     }
 
     void fill(const pdf::Path& path, pdf::Rgb color, int transparency) {
