@@ -59,9 +59,16 @@ void BM_SvgExportFiveMillionPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_SvgExportFiveMillionPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+fonts::FaceHandle dejavu() {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    return {std::make_shared<const fonts::FontData>(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}),
+            0};
+}
+
 // A landscape A1 sheet: 1,000,000 strokes in runs of 1000 per layer over 50
-// layers, and 10,000 glyphs as filled triangles.
+// layers, and 10,000 glyphs of an embedded font (their triangles stand by).
 io::plot::SheetPage pdf_page_fixture() {
+    const auto face = dejavu();
     io::plot::SheetPage page;
     page.name = "Model";
     page.page_width = 841.0 * 72.0 / 25.4;
@@ -98,6 +105,15 @@ io::plot::SheetPage pdf_page_fixture() {
             list.fill_points.push_back(at + Vec2{0.3 * t + 0.3, 0.0});
             list.fill_points.push_back(at + Vec2{0.3 * t, 2.5});
         }
+        render::TextRun run;
+        run.glyph.face = face;
+        run.glyph.origin = at;
+        run.glyph.x_axis = {2.5, 0.0};
+        run.glyph.y_axis = {0.0, 2.5};
+        run.glyph.character = U'A' + i % 26;
+        run.glyph.glyph_id = static_cast<std::uint16_t>(fonts::face_glyph(face, run.glyph.character).value_or(0));
+        run.glyph.primitive = static_cast<std::uint32_t>(list.primitives.size());
+        list.text_runs.push_back(run);
         list.primitives.push_back(p);
         list.layer_indices.push_back(49);
     }

@@ -11,7 +11,23 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fonts/glyph_geometry.hpp"
+
 namespace plandrix::io::pdf::testing {
+
+inline const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Face 0 of a font file.
+inline fonts::FaceHandle face_from(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return fonts::FaceHandle{std::make_shared<const fonts::FontData>(std::move(bytes)), 0};
+}
+
+// A face made of bytes that are no font.
+inline fonts::FaceHandle junk_face() {
+    return fonts::FaceHandle{std::make_shared<const fonts::FontData>(std::vector<std::uint8_t>(100, 1)), 0};
+}
 
 struct ToolRun {
     int status = -1;

@@ -13,13 +13,9 @@ namespace {
 using testing::as_text;
 using testing::PdfFile;
 
-const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-fonts::FaceHandle face_from(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return fonts::FaceHandle{std::make_shared<const fonts::FontData>(std::move(bytes)), 0};
-}
+using testing::face_from;
+using testing::junk_face;
+using testing::kDejaVuSans;
 
 std::uint16_t glyph_of(const fonts::FaceHandle& face, char32_t c) {
     return static_cast<std::uint16_t>(fonts::face_glyph(face, c).value_or(0));
@@ -128,7 +124,7 @@ TEST(PdfWriter, SubsetKeepsTheDocumentSmall) {
 
 TEST(PdfWriter, RefusesWhatIsNotAFontAndUnbalancedSections) {
     Writer w(Settings{}, Metadata{});
-    EXPECT_FALSE(w.load_font(fonts::FaceHandle{std::make_shared<const fonts::FontData>(std::vector<std::uint8_t>(64, 7)), 0}));
+    EXPECT_FALSE(w.load_font(junk_face()));
     EXPECT_FALSE(w.load_font(fonts::FaceHandle{face_from(kDejaVuSans).data, 3}));
     w.start_page(100, 100, "x");
     const auto end = w.end_optional_content();

@@ -56,13 +56,16 @@ public:
         : writer_(writer), page_(page), groups_(groups), fonts_(fonts) {
         const auto& c = page.clip_box;
         clip_ = render::Rect{c[0], c[1], c[2], c[3]};
+        const auto count = page.display_list.primitives.size();
+        for (const auto& run : page.display_list.text_runs)
+            if (run.glyph.glyph_id != 0 && run.glyph.primitive < count) glyphs_.try_emplace(run.glyph.primitive, &run.glyph);
     }
 
     std::expected<void, std::string> draw() {
         const auto& list = page_.display_list;
         for (std::size_t k = 0; k < list.primitives.size(); ++k) {
             if (auto r = enter_section(k); !r) return r;
-            draw_primitive(list.primitives[k]);
+            draw_primitive(list.primitives[k], k);
         }
         flush_stroke_batch(writer_, batch_);
         if (open_) {
@@ -110,7 +113,7 @@ private:
         return all_in;
     }
 
-    void draw_primitive(const render::Primitive& p) {
+    void draw_primitive(const render::Primitive& p, std::size_t k) {
         using K = render::PrimitiveKind;
         const auto& list = page_.display_list;
         const bool fill_kind = p.kind == K::Triangles || p.kind == K::BackgroundFill;
@@ -144,6 +147,12 @@ private:
         case K::Triangles:
         case K::BackgroundFill:
             flush_stroke_batch(writer_, batch_);
+            if (p.kind == K::Triangles)
+                if (auto it = glyphs_.find(static_cast<std::uint32_t>(k)); it != glyphs_.end()) {
+                    const auto& g = *it->second;
+                    if (draw_text(g.face, g.origin, g.x_axis, g.y_axis, g.character, g.glyph_id, color, transparency))
+                        return;
+                }
             fill_triangles(pts, p.kind == K::BackgroundFill ? pdf::Rgb{255, 255, 255} : color, transparency);
             return;
         case K::Point: {
@@ -236,8 +245,10 @@ private:
     pdf::Writer& writer_;
     const SheetPage& page_;
     const LayerGroupMap& groups_;
-    [[maybe_unused]] PdfFontCache& fonts_;
+    PdfFontCache& fonts_;
     render::Rect clip_;
+    // Filled-triangle primitives that also draw as text, by index.
+    std::unordered_map<std::uint32_t, const render::TextGlyph*> glyphs_;
     StrokeBatch batch_;
     std::optional<pdf::GroupRef> open_;
 };

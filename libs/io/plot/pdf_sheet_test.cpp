@@ -5,12 +5,16 @@
 #include <fstream>
 #include <regex>
 
+#include "fonts/outline.hpp"
 #include "io/pdf/pdf_test_support.hpp"
 
 namespace plandrix::io::plot {
 namespace {
 
 using pdf::testing::as_text;
+using pdf::testing::face_from;
+using pdf::testing::junk_face;
+using pdf::testing::kDejaVuSans;
 using pdf::testing::PdfFile;
 using render::Primitive;
 using render::PrimitiveKind;
@@ -260,10 +264,8 @@ TEST(PdfPage, LayerGroupsFollowTheDrawingLayers) {
 }
 
 TEST(PdfPage, FontCacheRemembersAndRefuses) {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    const fonts::FaceHandle dejavu{
-        std::make_shared<const fonts::FontData>(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}}), 0};
-    const fonts::FaceHandle junk{std::make_shared<const fonts::FontData>(std::vector<std::uint8_t>(100, 1)), 0};
+    const auto dejavu = face_from(kDejaVuSans);
+    const auto junk = junk_face();
     pdf::Writer w(pdf::Settings{}, pdf::Metadata{});
 
     PdfFontCache off(false);
@@ -278,6 +280,68 @@ TEST(PdfPage, FontCacheRemembersAndRefuses) {
     EXPECT_FALSE(cache.font(w, junk));
     EXPECT_FALSE(cache.font(w, junk));
     EXPECT_EQ(cache.accepted(), 1u);
+}
+
+// "Hü" as two glyphs, each also drawn by a filled-triangles primitive.
+SheetPage glyph_page(const fonts::FaceHandle& face, Vec2 x_axis = {10, 0}, Vec2 y_axis = {0, 10}) {
+    SheetPage page = point_page();
+    auto& list = page.display_list;
+    list.fill_points = {{20, 20}, {25, 20}, {20, 30}, {30, 20}, {35, 20}, {30, 30}};
+    Primitive tri;
+    tri.kind = PrimitiveKind::Triangles;
+    tri.count = 3;
+    list.primitives = {tri, tri};
+    list.primitives[1].first = 3;
+    std::uint32_t k = 0;
+    for (char32_t c : {U'H', U'\u00FC'}) {
+        render::TextRun run;
+        run.glyph.face = face;
+        run.glyph.origin = {20.0 + 10.0 * k, 20};
+        run.glyph.x_axis = x_axis;
+        run.glyph.y_axis = y_axis;
+        run.glyph.character = c;
+        run.glyph.glyph_id = static_cast<std::uint16_t>(fonts::face_glyph(face, c).value_or(0));
+        run.glyph.primitive = k++;
+        list.text_runs.push_back(run);
+    }
+    return page;
+}
+
+TEST(PdfPage, GlyphsAreRealTextOrTheirTriangles) {
+    const auto dejavu = face_from(kDejaVuSans);
+    const auto junk = junk_face();
+    struct Case {
+        const char* what;
+        SheetPage page;
+        bool fonts_on;
+        std::size_t texts;
+        std::size_t fills;
+    };
+    const std::vector<Case> cases{
+        {"embedded text", glyph_page(dejavu), true, 2, 0},
+        {"all text as geometry", glyph_page(dejavu), false, 0, 2},
+        {"a refused font falls back to triangles", glyph_page(junk), true, 0, 2},
+        {"a degenerate glyph matrix draws nothing", glyph_page(dejavu, {10, 0}, {20, 0}), true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        pdf::Writer w(pdf::Settings{false}, pdf::Metadata{});
+        PdfFontCache fonts(c.fonts_on);
+        ASSERT_TRUE(pdf_page(w, c.page, {}, fonts)) << c.what;
+        const auto bytes = w.finish();
+        ASSERT_TRUE(bytes) << c.what;
+        const std::string file = as_text(*bytes);
+        const std::string content = file.substr(file.find("stream\n"), file.find("\nendstream") - file.find("stream\n"));
+        EXPECT_EQ(count_of(content, " Tj ET"), c.texts) << c.what;
+        EXPECT_EQ(count_of(content, "f\n"), c.fills) << c.what;
+        if (c.texts > 0) {
+            EXPECT_NE(content.find("/F0 1 Tf 10.000000 0.000000 0.000000 10.000000 20.000000 20.000000 Tm"),
+                      std::string::npos)
+                << content;
+            PdfFile pdf(*bytes);
+            EXPECT_EQ(pdf.run("qpdf --check").status, 0);
+            EXPECT_NE(pdf.run("pdftotext", "-").output.find("Hü"), std::string::npos) << c.what;
+        }
+    }
 }
 
 TEST(PdfSheets, DocumentTitleAndChecks) {
