@@ -13,13 +13,6 @@ constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
 bool usable(const Frame& f) { return f[2] >= f[0] && f[3] >= f[1]; }
 
-// max - min, the largest finite double where finite ends overflow.
-double span(double min, double max) {
-    const double d = max - min;
-    if (std::isinf(d) && std::isfinite(min) && std::isfinite(max)) return kMaxDouble;
-    return d;
-}
-
 double midpoint(double min, double max) {
     if ((min >= 0.0) == (max >= 0.0)) return min + (max - min) / 2.0;
     return min / 2.0 + max / 2.0;
@@ -81,6 +74,12 @@ void put_hex(std::string& out, std::uint8_t v) {
 
 }  // namespace
 
+double frame_span(double min, double max) {
+    const double d = max - min;
+    if (std::isinf(d) && std::isfinite(min) && std::isfinite(max)) return kMaxDouble;
+    return d;
+}
+
 std::string export_svg(const render::DisplayList& list, const std::optional<Frame>& frame) {
     Frame f{list.extents.min_x, list.extents.min_y, list.extents.max_x, list.extents.max_y};
     bool margin_rule = true;
@@ -97,8 +96,8 @@ std::string export_svg(const render::DisplayList& list, const std::optional<Fram
     double size_y = 1.0;
     double margin = margin_rule ? 0.02 : 0.0;
     if (usable(f)) {
-        size_x = span(f[0], f[2]);
-        size_y = span(f[1], f[3]);
+        size_x = frame_span(f[0], f[2]);
+        size_y = frame_span(f[1], f[3]);
         if (std::max(size_x, size_y) <= 1e-9) {
             size_x = size_y = 0.0;
             margin = 0.5;

@@ -17,6 +17,9 @@ namespace plandrix::io::svg {
 // Minimum x, minimum y, maximum x, maximum y in drawing units.
 using Frame = std::array<double, 4>;
 
+// max - min; the largest finite double where two finite ends overflow.
+double frame_span(double min, double max);
+
 // Never fails. A usable `frame` is shown exactly; otherwise the display
 // list's extents are framed with a 2% margin. The text is ASCII with no
 // XML declaration and no whitespace between elements.
