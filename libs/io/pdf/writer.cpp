@@ -29,8 +29,12 @@ constexpr int kResourcesId = 3;
 // trailing zeros.
 void put_number(std::string& out, double v) {
     if (!std::isfinite(v)) v = 0.0;
-    char buf[64];
+    char buf[400];  // room for the largest double in fixed notation
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+    if (res.ec != std::errc{}) {
+        out += '0';
+        return;
+    }
     char* end = res.ptr;
     char* dot = static_cast<char*>(std::memchr(buf, '.', static_cast<std::size_t>(end - buf)));
     if (dot) {

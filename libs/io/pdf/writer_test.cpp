@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "fonts/outline.hpp"
@@ -138,6 +139,14 @@ TEST(PdfWriter, RefusesWhatIsNotAFontAndUnbalancedSections) {
     const auto page = w.finish_page();
     ASSERT_FALSE(page);
     EXPECT_EQ(page.error().kind, WriterError::Kind::Validation);
+
+    Writer links(Settings{}, Metadata{});
+    links.start_page(100, 100, "x");
+    links.add_link(0, 0, NAN, 10, "https://a");
+    ASSERT_TRUE(links.finish_page());
+    const auto doc = links.finish();
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error().message(), "a link annotation has no finite bounding box");
 }
 
 TEST(PdfWriter, StringsFromDrawingsAreEscaped) {
