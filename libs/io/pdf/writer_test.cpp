@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "doc/text.hpp"
 #include "fonts/outline.hpp"
 #include "io/pdf/pdf_test_support.hpp"
 
@@ -108,19 +109,36 @@ TEST(PdfWriter, DocumentWithPagesLabelsLayersLinksAndTextPassesTheCheckers) {
 }
 
 TEST(PdfWriter, SubsetKeepsTheDocumentSmall) {
-    Writer w(Settings{true}, Metadata{std::nullopt, "Plandrix", "Plandrix"});
-    const auto face = face_from(kDejaVuSans);
-    const auto font = w.load_font(face);
-    ASSERT_TRUE(font);
-    w.start_page(100, 100, "Model");
-    w.draw_glyph(*font, glyph_of(face, U'A'), "A", 1.0f, Matrix{10, 0, 0, 10, 10, 10});
-    ASSERT_TRUE(w.finish_page());
-    auto bytes = w.finish();
-    ASSERT_TRUE(bytes);
-    EXPECT_LT(bytes->size(), face.data->bytes().size() / 10);
-    PdfFile file(*bytes);
-    EXPECT_EQ(file.run("qpdf --check").status, 0);
-    EXPECT_NE(file.run("pdftotext", "-").output.find('A'), std::string::npos);
+    struct Case {
+        const char* path;
+        std::string text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {kDejaVuSans, "A"},
+             {"/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf", "\u65E5\u672C"},
+             {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "\uD55C"},
+         }) {
+        Writer w(Settings{true}, Metadata{std::nullopt, "Plandrix", "Plandrix"});
+        const auto face = face_from(c.path);
+        const auto font = w.load_font(face);
+        ASSERT_TRUE(font) << c.path;
+        w.start_page(100, 100, "Model");
+        float x = 10;
+        for (std::size_t i = 0; i < c.text.size();) {
+            char32_t ch = 0;
+            const std::size_t len = doc::text::decode_utf8(c.text, i, ch);
+            w.draw_glyph(*font, glyph_of(face, ch), c.text.substr(i, len), 1.0f, Matrix{10, 0, 0, 10, x, 10});
+            x += 12;
+            i += len;
+        }
+        ASSERT_TRUE(w.finish_page());
+        auto bytes = w.finish();
+        ASSERT_TRUE(bytes) << c.path;
+        EXPECT_LT(bytes->size(), face.data->bytes().size() / 10) << c.path;
+        PdfFile file(*bytes);
+        EXPECT_EQ(file.run("qpdf --check").status, 0) << c.path;
+        EXPECT_NE(file.run("pdftotext", "-").output.find(c.text), std::string::npos) << c.path;
+    }
 }
 
 TEST(PdfWriter, RefusesWhatIsNotAFontAndUnbalancedSections) {
