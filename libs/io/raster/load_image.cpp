@@ -91,14 +91,19 @@ std::string limit_error(std::uint64_t wanted, std::uint64_t limit) {
 
 // --- PNG ---------------------------------------------------------------------------
 
-std::expected<ImageSize, std::string> png_size(std::span<const std::uint8_t> bytes) {
-    png_image image{};
+// Reads the header into `image`; on failure the image is freed.
+std::optional<std::string> png_begin(png_image& image, std::span<const std::uint8_t> bytes) {
+    image = png_image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        std::string message = image.message;
-        png_image_free(&image);
-        return std::unexpected(message);
-    }
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    std::string message = image.message;
+    png_image_free(&image);
+    return message;
+}
+
+std::expected<ImageSize, std::string> png_size(std::span<const std::uint8_t> bytes) {
+    png_image image;
+    if (auto failed = png_begin(image, bytes)) return std::unexpected(*failed);
     const ImageSize size{image.width, image.height};
     png_image_free(&image);
     return size;
@@ -106,13 +111,8 @@ std::expected<ImageSize, std::string> png_size(std::span<const std::uint8_t> byt
 
 std::expected<std::vector<std::uint8_t>, std::string> png_decode(std::span<const std::uint8_t> bytes, ImageSize size,
                                                                  std::uint64_t limit) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        std::string message = image.message;
-        png_image_free(&image);
-        return std::unexpected(message);
-    }
+    png_image image;
+    if (auto failed = png_begin(image, bytes)) return std::unexpected(*failed);
     if (image.width != size.width || image.height != size.height) {
         png_image_free(&image);
         return std::unexpected("the image size changed between two reads");
