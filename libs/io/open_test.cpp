@@ -36,9 +36,11 @@ TEST(Open, RoutesByContentThenExtension) {
   ASSERT_FALSE(dwg);
   EXPECT_NE(dwg.error().message().find("DWG"), std::string::npos);
   EXPECT_EQ(open(bytes("AC1X18 and more"), "a.dxf").error().message(), "line 1: bad group code `AC1X18 and more`");
-  const auto svg = open(bytes("<svg/>"), "a.SVG");
-  ASSERT_FALSE(svg);
-  EXPECT_NE(svg.error().message().find("SVG"), std::string::npos);
+  // SVG by extension, in any letter case; its reader's errors name SVG.
+  const auto svg = open(bytes("<svg><line x2='1'/></svg>"), "a.SVG");
+  ASSERT_TRUE(svg) << svg.error().message();
+  EXPECT_EQ(svg->document.model.len(), 1u);
+  EXPECT_NE(open(bytes("<svg>"), "a.svg").error().message().find("SVG"), std::string::npos);
 }
 
 }  // namespace
