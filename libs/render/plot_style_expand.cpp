@@ -290,4 +290,6 @@ void expand_plot_styles(DisplayList& list, double scale) {
     }
 }
 
+void DisplayList::expand_plot_styles(double mm_per_unit) { render::expand_plot_styles(*this, mm_per_unit); }
+
 }  // namespace plandrix::render

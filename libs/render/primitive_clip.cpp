@@ -184,7 +184,7 @@ void clip_primitive(PrimitiveBuilder& target, const DisplayList& source, const P
 void append_clipped(PrimitiveBuilder& target, const DisplayList& source, const Clip& clip) {
     std::unordered_map<std::uint32_t, const TextRun*> runs;
     for (const TextRun& run : source.text_runs)
-        if (run.primitive < source.primitives.size()) runs.emplace(run.primitive, &run);
+        if (run.glyph.primitive < source.primitives.size()) runs.emplace(run.glyph.primitive, &run);
     DisplayList& out = target.list;
     for (std::size_t i = 0; i < source.primitives.size(); ++i) {
         const Primitive& prim = source.primitives[i];
@@ -208,7 +208,7 @@ void append_clipped(PrimitiveBuilder& target, const DisplayList& source, const C
                                same_points(out.points(made), source.points(prim));
         if (!unchanged) continue;
         TextRun copy = *run->second;
-        copy.primitive = static_cast<std::uint32_t>(n);
+        copy.glyph.primitive = static_cast<std::uint32_t>(n);
         out.text_runs.push_back(std::move(copy));
     }
 }

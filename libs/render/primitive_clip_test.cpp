@@ -188,9 +188,12 @@ TEST(AppendClipped, SideTablesFollowTheirPrimitives) {
     add(src, K::Point, {{50, 50}});                              // 3: gone
     src.layer_indices = {1, 2, 3, 4};
     src.plot_style_codes = {{0, 0, 0}, {0, 0, 3}};
-    src.text_runs.push_back({{4.5, 4.5}, {5.5, 5.5}, nullptr, 1, 3});
-    src.text_runs.push_back({{4, 5}, {9, 6}, nullptr, 2, 3});
-    src.text_runs.push_back({{0, 0}, {1, 1}, nullptr, TextRun::kUnmatched, 0});
+    for (std::uint32_t i : {1u, 2u, TextRun::kUnmatched}) {
+        TextRun run;
+        run.glyph.primitive = i;
+        run.fill_points = 3;
+        src.text_runs.push_back(run);
+    }
 
     auto t = target();
     add(t.list, K::Point, {{5, 5}});  // already there, no side entries
@@ -200,7 +203,7 @@ TEST(AppendClipped, SideTablesFollowTheirPrimitives) {
     EXPECT_EQ(t.list.layer_indices, (std::vector<std::uint32_t>{0xFFFFFFFFu, 1, 2, 3}));
     EXPECT_EQ(t.list.plot_style_codes, (std::vector<PlotStyleCodes>{{0, 0, 0}, {0, 0, 0}, {0, 0, 3}}));
     ASSERT_EQ(t.list.text_runs.size(), 1u);
-    EXPECT_EQ(t.list.text_runs[0].primitive, 2u);
+    EXPECT_EQ(t.list.text_runs[0].glyph.primitive, 2u);
     EXPECT_EQ(t.list.text_runs[0].fill_points, 3u);
 }
 
