@@ -17,6 +17,7 @@ namespace plandrix::render {
 
 namespace {
 
+using doc::text::ascii_lower;
 using Transform = std::array<double, 6>;
 
 constexpr Transform kIdentity{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
@@ -81,13 +82,6 @@ void draw_clip_frame(PrimitiveBuilder& builder, const DrawContext& context, cons
     if (frame.empty()) return;
     frame.push_back(frame.front());
     builder.stroke(frame_ctx, paint, 0.0f, frame);
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 void draw_attributes(PrimitiveBuilder& target, const DrawContext& context, const doc::Entity& entity,
