@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "render/display_attributes.hpp"
 
 namespace plandrix::render {
 namespace {
@@ -144,6 +145,27 @@ TEST(ViewportContents, PaperSpaceLinetypeScaleFollowsPsltscale) {
         if (k.psltscale) dd.header.set("PSLTSCALE", doc::HeaderValue::Int{*k.psltscale});
         EXPECT_EQ(contents(dd, viewport()).primitives.size(), k.dashes) << k.psltscale.value_or(-1);
     }
+}
+
+TEST(ViewportContents, PlotStyleEndsAreExpandedBeforeClipping) {
+    doc::Document d;
+    add(d, line_kind({-1000, 0}, {1000, 0}));  // colour 7 through layer 0
+    auto table = std::make_shared<doc::PlotStyleTable>();
+    table->styles = doc::plot_styles_by_color(1, 255);
+    table->styles[6].end = doc::EndStyle::Square;
+    table->styles[6].lineweight = 100;  // 1 mm
+    auto settings = std::make_shared<RenderSettings>();
+    settings->lineweights = true;
+    PrimitiveBuilder b(settings, std::make_shared<const PlotStyleContext>(PlotStyleContext::create(d, table)));
+    const doc::Viewport vp = viewport();
+    // Two millimetres a paper unit: the 1 mm line is half a unit wide.
+    viewport_contents(b, d, vp, rect_of(vp), Clip::rectangle(rect_of(vp)), 2.0);
+    ASSERT_EQ(b.list.primitives.size(), 1u);
+    EXPECT_EQ(b.list.primitives[0].kind, K::Triangles);
+    EXPECT_TRUE(b.list.plot_style_codes.empty());
+    EXPECT_NEAR(b.list.extents.min_y, 99.75, 1e-9);
+    EXPECT_NEAR(b.list.extents.max_y, 100.25, 1e-9);
+    EXPECT_NEAR(b.list.extents.min_x, 150, 1e-9);  // cut by the rectangle
 }
 
 TEST(ViewportContents, LargeModelSpacesDrawInOrderInParallel) {
