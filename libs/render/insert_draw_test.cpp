@@ -357,5 +357,49 @@ TEST(AttributeStyles, DefinitionsOwnPropertiesOrTheReferences) {
     EXPECT_TRUE(orphan[3]);
 }
 
+TEST(DrawInsert, AttributesAreDrawnWithTheirDefinitionsAndClippedByTheFirstCell) {
+    doc::Document d;
+    doc::Layer red = doc::Layer::named("Red");
+    red.color = doc::Color::index(1);
+    d.layers.push_back(red);
+    doc::AttDef def;
+    def.tag = "Price";
+    add_block(d, "B", {entity(def, 0x300, "Red")});
+    doc::Insert ins = reference_to("B");
+    doc::Attrib price = attribute("PRICE");
+    price.text.value = "12";
+    price.text.height = 1;
+    ins.attribs = {price};
+
+    const DisplayList plain = draw(d, entity(ins));
+    ASSERT_FALSE(plain.primitives.empty());
+    for (const auto& p : plain.primitives) {
+        EXPECT_EQ(p.r, 255);
+        EXPECT_EQ(p.g, 0);
+    }
+    auto no_text = settings();
+    no_text->text = false;
+    EXPECT_TRUE(draw_entity(d, entity(ins), false, no_text).primitives.empty());
+
+    struct Case {
+        std::vector<Vec2> boundary;
+        bool inverted;
+        bool drawn;
+    };
+    // The text "12" lies within (0, 0) to (2, 1).
+    const Case cases[] = {
+        {{{-1, -1}, {5, 3}}, false, true},
+        {{{-1, -1}, {5, 3}}, true, false},
+        {{{10, 10}, {11, 11}}, false, false},
+        {{{10, 10}, {11, 11}}, true, true},
+    };
+    d.header.set("XCLIPFRAME", doc::HeaderValue::Int{0});
+    for (const Case& c : cases) {
+        ins.clip = doc::ClipBoundary{c.boundary, true, c.inverted};
+        EXPECT_EQ(!draw(d, entity(ins)).primitives.empty(), c.drawn)
+            << c.boundary[0].x << (c.inverted ? " inverted" : "");
+    }
+}
+
 }  // namespace
 }  // namespace plandrix::render
