@@ -135,35 +135,31 @@ DisplayAttributes display_attributes(const DrawContext& ctx, const doc::Common& 
     return out;
 }
 
+LinetypeOverride plot_style_linetype(const doc::PlotStyle& style, const doc::Document& document,
+                                     std::optional<std::vector<doc::Linetype>>& builtin_cache) {
+    using K = LinetypeOverride::Kind;
+    if (!style.linetype) return {};
+    const std::string_view name = *style.linetype;
+    if (iequals(name, "solid") || iequals(name, "continuous")) return {K::Continuous, {}};
+    // A definition without elements draws solid, like "Continuous".
+    auto found = [](const doc::Linetype& lt) {
+        return lt.pattern.empty() ? LinetypeOverride{K::Continuous, {}} : LinetypeOverride{K::Linetype, lt};
+    };
+    if (const auto* lt = find_linetype(document.linetypes, name)) return found(*lt);
+    if (!builtin_cache) {
+        builtin_cache = doc::builtin_linetypes();
+        if (document.header.get_i64("MEASUREMENT", 0) == 1)
+            builtin_cache = doc::builtin_linetypes_to_metric(std::move(*builtin_cache));
+    }
+    if (const auto* b = find_linetype(*builtin_cache, name)) return found(*b);
+    return {};
+}
+
 std::vector<LinetypeOverride> plot_style_linetypes(const doc::Document& document, const doc::PlotStyleTable& table) {
     std::vector<LinetypeOverride> out;
     out.reserve(table.styles.size());
     std::optional<std::vector<doc::Linetype>> builtin;
-    for (const auto& style : table.styles) {
-        LinetypeOverride o;
-        if (!style.linetype) {
-            out.push_back(std::move(o));
-            continue;
-        }
-        const std::string_view name = *style.linetype;
-        if (iequals(name, "solid") || iequals(name, "continuous")) {
-            o.kind = LinetypeOverride::Kind::Continuous;
-        } else if (const auto* lt = find_linetype(document.linetypes, name)) {
-            o.kind = LinetypeOverride::Kind::Linetype;
-            o.linetype = *lt;
-        } else {
-            if (!builtin) {
-                builtin = doc::builtin_linetypes();
-                if (document.header.get_i64("MEASUREMENT", 0) == 1)
-                    builtin = doc::builtin_linetypes_to_metric(std::move(*builtin));
-            }
-            if (const auto* b = find_linetype(*builtin, name)) {
-                o.kind = LinetypeOverride::Kind::Linetype;
-                o.linetype = *b;
-            }
-        }
-        out.push_back(std::move(o));
-    }
+    for (const auto& style : table.styles) out.push_back(plot_style_linetype(style, document, builtin));
     return out;
 }
 

@@ -70,6 +70,15 @@ private:
     std::vector<LinetypeOverride> linetypes_;
 };
 
+using StyleLinetype = LinetypeOverride;
+
+// The linetype one plot style asks for: "solid" and "continuous" (any case)
+// draw solid; otherwise the drawing's linetype of that name, else the
+// built-in one (in millimetres in a metric drawing), which `builtin_cache`
+// holds once first needed; a name found nowhere keeps the object's own.
+LinetypeOverride plot_style_linetype(const doc::PlotStyle& style, const doc::Document& document,
+                                     std::optional<std::vector<doc::Linetype>>& builtin_cache);
+
 // Per style of the table, in order, the linetype it asks for.
 std::vector<LinetypeOverride> plot_style_linetypes(const doc::Document& document, const doc::PlotStyleTable& table);
 

@@ -194,5 +194,72 @@ TEST(PlotStyles, LinetypeOverridesPerStyle) {
     EXPECT_EQ(o[4].kind, K::None);
 }
 
+
+doc::PlotStyle style_with(std::optional<std::string> linetype) {
+    doc::PlotStyle s = doc::PlotStyle::create("s");
+    s.linetype = std::move(linetype);
+    return s;
+}
+
+TEST(PlotStyleLinetype, NamesResolveSolidFirstThenTheDrawingThenBuiltIns) {
+    doc::Document d;
+    d.linetypes.push_back(dashes("Solid", {1, -1}));         // shadowed by the solid keyword
+    d.linetypes.push_back(dashes("dashed", {7, -3}));        // wins over the built-in DASHED
+    d.linetypes.push_back(dashes("EMPTY", {}));              // no elements: solid
+    std::optional<std::vector<doc::Linetype>> cache;
+    struct Case {
+        std::optional<std::string> name;
+        LinetypeOverride::Kind kind;
+        double first_dash;
+    };
+    const Case cases[] = {
+        {std::nullopt, LinetypeOverride::Kind::None, 0},
+        {"SOLID", LinetypeOverride::Kind::Continuous, 0},
+        {"Continuous", LinetypeOverride::Kind::Continuous, 0},
+        {"DASHED", LinetypeOverride::Kind::Linetype, 7},
+        {"empty", LinetypeOverride::Kind::Continuous, 0},
+        {"no such linetype", LinetypeOverride::Kind::None, 0},
+    };
+    for (const Case& c : cases) {
+        const auto got = plot_style_linetype(style_with(c.name), d, cache);
+        EXPECT_EQ(got.kind, c.kind) << c.name.value_or("(none)");
+        if (c.kind == LinetypeOverride::Kind::Linetype) {
+            EXPECT_EQ(got.linetype.pattern.at(0).length, c.first_dash);
+        }
+    }
+}
+
+TEST(PlotStyleLinetype, BuiltInsAreLoadedOnceOnlyWhenNeededAndInMillimetresInMetricDrawings) {
+    doc::Document d;
+    d.linetypes.push_back(dashes("HIDDEN", {1, -1}));
+    std::optional<std::vector<doc::Linetype>> cache;
+    plot_style_linetype(style_with("hidden"), d, cache);
+    EXPECT_FALSE(cache.has_value());
+
+    const auto inches = plot_style_linetype(style_with("dashed"), d, cache);
+    ASSERT_EQ(inches.kind, LinetypeOverride::Kind::Linetype);
+    ASSERT_TRUE(cache.has_value());
+    // A second lookup reads the same cache: a marker put into it is found.
+    cache->push_back(dashes("MARKER", {2, -2}));
+    EXPECT_EQ(plot_style_linetype(style_with("marker"), d, cache).kind, LinetypeOverride::Kind::Linetype);
+
+    doc::Document metric;
+    metric.header.set("MEASUREMENT", doc::HeaderValue::Int{1});
+    std::optional<std::vector<doc::Linetype>> metric_cache;
+    const auto mm = plot_style_linetype(style_with("DASHED"), metric, metric_cache);
+    ASSERT_EQ(mm.kind, LinetypeOverride::Kind::Linetype);
+    ASSERT_EQ(mm.linetype.pattern.size(), inches.linetype.pattern.size());
+    for (std::size_t i = 0; i < mm.linetype.pattern.size(); ++i)
+        EXPECT_DOUBLE_EQ(mm.linetype.pattern[i].length, inches.linetype.pattern[i].length * 25.4);
+
+    doc::PlotStyleTable t;
+    t.styles = {style_with("dashed"), style_with(std::nullopt), style_with("solid")};
+    const auto all = plot_style_linetypes(metric, t);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].linetype, mm.linetype);
+    EXPECT_EQ(all[1].kind, LinetypeOverride::Kind::None);
+    EXPECT_EQ(all[2].kind, LinetypeOverride::Kind::Continuous);
+}
+
 }  // namespace
 }  // namespace plandrix::render
