@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <span>
-#include <type_traits>
 
 #include <cairo.h>
 #include <png.h>
@@ -292,26 +291,6 @@ private:
     std::vector<Vec2> scratch_;
 };
 
-// The decoded picture of an image item, as the painter reads it.
-struct PictureView {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::span<const std::uint8_t> rgba;
-    bool premultiplied = false;
-};
-
-template <class Item>
-std::optional<PictureView> picture_of(const Item& item) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*item.picture)>, Picture>) {
-        if (!item.picture) return std::nullopt;
-        const Picture& pic = *item.picture;
-        return PictureView{pic.width, pic.height, pic.rgba, pic.premultiplied};
-    } else {
-        // Items that still carry undecoded file bytes show nothing.
-        return std::nullopt;
-    }
-}
-
 // A mask the size of the image with the polygon (pixel coordinates) filled
 // even-odd; null when it cannot be made.
 SurfacePtr polygon_mask(const std::vector<Vec2>& polygon, int w, int h, bool anti_alias, const Rect& guard) {
@@ -339,8 +318,8 @@ SurfacePtr polygon_mask(const std::vector<Vec2>& polygon, int w, int h, bool ant
 void Painter::draw_image(const Primitive& p, std::span<const Vec2> pts) {
     if (p.image_index >= list_.images.size() || pts.empty() || !touches_view(pts)) return;
     const ImageItem& item = list_.images[p.image_index];
-    const std::optional<PictureView> pic = picture_of(item);
-    if (!pic || pic->width < 1 || pic->height < 1 || pic->width > 536870911u) return;
+    const Picture* pic = item.picture.get();
+    if (pic == nullptr || pic->width < 1 || pic->height < 1 || pic->width > 536870911u) return;
     const std::size_t bytes = std::size_t{pic->width} * pic->height * 4;
     if (pic->rgba.size() < bytes) return;
 

@@ -225,6 +225,84 @@ TEST(RasterPainter, TrianglesTakeThreePointsAtATime) {
     EXPECT_EQ(at(img, 90, 10).r, 255);
 }
 
+// A uniform picture of 2 × 2 pixels placed over drawing 20 … 80 on both axes.
+Primitive& add_image(ListWriter& w, std::array<std::uint8_t, 4> rgba, bool premultiplied,
+                     std::vector<std::vector<Vec2>> clips = {}, std::uint8_t fade = 0) {
+    auto pic = std::make_shared<Picture>();
+    pic->width = 2;
+    pic->height = 2;
+    for (int i = 0; i < 4; ++i) pic->rgba.insert(pic->rgba.end(), rgba.begin(), rgba.end());
+    pic->premultiplied = premultiplied;
+    ImageItem item;
+    item.picture = pic;
+    item.placement = {20, 80, 30, 0, 0, -30};
+    item.clip_polygons = std::move(clips);
+    item.display_flags = fade;
+    w.list.images.push_back(item);
+    Primitive& p = w.add(PrimitiveKind::Image, {{20, 20}, {80, 20}, {80, 80}, {20, 80}});
+    p.image_index = static_cast<std::uint32_t>(w.list.images.size() - 1);
+    return p;
+}
+
+TEST(RasterPainter, ImagesWithFadeTransparencyAndStraightAlpha) {
+    struct Case {
+        std::array<std::uint8_t, 4> rgba;
+        bool premultiplied;
+        std::uint8_t fade, transparency;
+        Px centre;
+    };
+    const Case cases[] = {
+        {{255, 0, 0, 255}, false, 0, 0, {255, 0, 0, 255}},
+        {{255, 0, 0, 255}, false, 100, 0, {255, 255, 255, 255}},   // fully faded: not visible
+        {{255, 0, 0, 255}, false, 50, 0, {255, 127, 127, 255}},
+        {{255, 0, 0, 255}, false, 0, 50, {255, 127, 127, 255}},
+        {{0, 0, 255, 128}, false, 0, 0, {127, 127, 255, 255}},     // straight alpha is premultiplied first
+        {{0, 0, 128, 128}, true, 0, 0, {127, 127, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        ListWriter w;
+        add_image(w, c.rgba, c.premultiplied, {}, c.fade).transparency = c.transparency;
+        const RasterImage img = paint(w.list);
+        const Px p = at(img, 50, 50);
+        SCOPED_TRACE(testing::Message() << "fade " << int(c.fade) << " t " << int(c.transparency));
+        EXPECT_NEAR(p.r, c.centre.r, 2);
+        EXPECT_NEAR(p.g, c.centre.g, 2);
+        EXPECT_NEAR(p.b, c.centre.b, 2);
+        EXPECT_EQ(at(img, 10, 10), (Px{255, 255, 255, 255}));
+    }
+}
+
+TEST(RasterPainter, ImageShowsOnlyInsideAllItsClipPolygons) {
+    const std::vector<Vec2> lower_left{{20, 20}, {50, 20}, {50, 50}, {20, 50}};
+    const std::vector<Vec2> upper_right{{50, 50}, {80, 50}, {80, 80}, {50, 80}};
+    ListWriter one;
+    add_image(one, {255, 0, 0, 255}, false, {lower_left});
+    const RasterImage clipped = paint(one.list);
+    EXPECT_EQ(at(clipped, 30, 70), (Px{255, 0, 0, 255}));   // drawing (30, 30)
+    EXPECT_EQ(at(clipped, 70, 30), (Px{255, 255, 255, 255}));
+
+    ListWriter two;
+    add_image(two, {255, 0, 0, 255}, false, {lower_left, upper_right});
+    const RasterImage none = paint(two.list);
+    for (auto [x, y] : {std::pair{30, 70}, {70, 30}, {50, 50}}) EXPECT_EQ(at(none, x, y).g, 255) << x << "," << y;
+}
+
+TEST(RasterPainter, UnusableImagesAreSkipped) {
+    ListWriter w;
+    add_image(w, {255, 0, 0, 255}, false).image_index = 7;  // no such image
+    auto short_pic = std::make_shared<Picture>(Picture{4, 4, std::vector<std::uint8_t>(8, 0), true});
+    ImageItem item;
+    item.picture = short_pic;  // fewer bytes than 4 × 4 pixels need
+    item.placement = {20, 80, 15, 0, 0, -15};
+    w.list.images.push_back(item);
+    w.add(PrimitiveKind::Image, {{20, 20}, {80, 20}, {80, 80}, {20, 80}}).image_index = 1;
+    ListWriter flat;  // a placement that cannot be inverted
+    add_image(flat, {255, 0, 0, 255}, false);
+    flat.list.images[0].placement = {20, 80, 30, 0, 60, 0};
+    for (const DisplayList* list : {&w.list, &flat.list})
+        EXPECT_EQ(at(paint(*list), 50, 50), (Px{255, 255, 255, 255}));
+}
+
 TEST(WhitenOutside, PaintsOnlyOutsideTheRectangle) {
     ListWriter w;
     w.rect(0, 0, 100, 100, {0, 0, 0});
