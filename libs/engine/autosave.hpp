@@ -14,6 +14,12 @@
 
 namespace plandrix::engine::autosave {
 
+// The autosave folder (SAVEFILEPATH), process-wide; blank switches the
+// writing of copies off.
+std::string folder();
+// Stores the text with surrounding whitespace removed.
+void set_folder(std::string_view text);
+
 // "{pid}-{milliseconds since 1970 in lower-case hex}".
 std::string new_session_id();
 bool is_session_id(std::string_view text);

@@ -1,6 +1,7 @@
 // The command families compiled into the engine, each adding its row list
 // under its slot. A new family adds one line here.
 
+#include "engine/cmd/audit/audit.hpp"
 #include "engine/cmd/draw/catalog.hpp"
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/file/commands.hpp"
@@ -18,6 +19,7 @@ namespace plandrix::engine {
 void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::File, &cmd::file::commands);
+    add_command_family(CommandFamily::OwnFile, &cmd::audit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);

@@ -75,15 +75,20 @@ struct NamedPlotStyle {
 NamedPlotStyle named_plot_style_index(const PlotStyleContext& styles, const DrawContext& context,
                                       const doc::Common& common);
 
+// The style of the table that applies to a colour (a colour-dependent
+// table, by its index colour, a true colour by the nearest one) or to the
+// named style in force; null when none does.
+const doc::PlotStyle* applying_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
+                                          bool named_found, std::size_t named_index);
+
+// The linetype the applying style imposes: none keeps the object's own
+// linetype; an empty pattern (a continuous line) or a linetype replaces it.
+const LinetypeOverride* plot_style_pattern(const PlotStyleContext& styles, const ResolvedColor& color,
+                                           bool named_found, std::size_t named_index);
+
 // A colour and width passed through the plot style table.
 std::pair<ResolvedColor, float> apply_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
                                                  bool named_found, std::size_t named_index, float width_mm,
                                                  bool show_lineweights);
-
-// Strokes a polyline with its linetype (when the settings apply linetypes):
-// runs of one point become dots, longer runs strokes.
-void stroke_with_linetype(PrimitiveBuilder& builder, const DrawContext& context, const ResolvedColor& color,
-                          double width_mm, const std::optional<doc::Linetype>& linetype, double linetype_scale,
-                          double min_length, const std::vector<Vec2>& points);
 
 }  // namespace plandrix::render
