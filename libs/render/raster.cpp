@@ -60,10 +60,101 @@ std::uint32_t native_argb(Rgba c) {
     return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// Hairlines are painted by a coverage rasteriser of our own rather than
+// stroked by Cairo, whose stroker spends most of a big drawing's paint on
+// them. A pixel's coverage comes from the distance of its centre to the
+// segment, which gives a line of the batch's width with round ends. A batch
+// keeps the largest coverage per pixel, so its strokes are painted as one
+// shape, and is composited once in its colour.
+class HairlineLayer {
+public:
+    HairlineLayer(cairo_surface_t* surface, int width, int height, bool anti_alias)
+        : surface_(surface), w_(width), h_(height), anti_alias_(anti_alias) {}
+
+    // Makes the coverage buffer on first use; false when it cannot be had.
+    bool ready() {
+        if (failed_) return false;
+        if (!coverage_.empty()) return true;
+        failed_ = !try_resize(coverage_, static_cast<std::size_t>(w_) * h_);
+        return !failed_;
+    }
+
+    void polyline(std::span<const Vec2> px, double width) {
+        for (std::size_t i = 1; i < px.size(); ++i) segment(px[i - 1], px[i], width);
+    }
+
+    // Paints the batch in the colour and empties it.
+    void composite(Rgba c) {
+        if (touched_.empty()) return;
+        cairo_surface_flush(surface_);
+        auto* dst = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+        for (std::uint32_t idx : touched_) {
+            const unsigned a = (unsigned{c.a} * coverage_[idx] + 127) / 255;
+            coverage_[idx] = 0;
+            if (a == 0) continue;
+            const std::uint32_t d = dst[idx];
+            auto mix = [&](unsigned s, unsigned dv) { return (s * a + dv * (255 - a) + 127) / 255; };
+            const unsigned da = a + ((d >> 24) * (255 - a) + 127) / 255;
+            dst[idx] = (da << 24) | (mix(c.r, (d >> 16) & 0xFF) << 16) | (mix(c.g, (d >> 8) & 0xFF) << 8) |
+                       mix(c.b, d & 0xFF);
+        }
+        touched_.clear();
+        cairo_surface_mark_dirty(surface_);
+    }
+
+private:
+    void segment(Vec2 a, Vec2 b, double width) {
+        const double half = (width > 0.0 ? width : kHairline) / 2.0;
+        const double reach = half + 0.5;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const bool x_major = std::abs(dx) >= std::abs(dy);
+        // Walk the major axis; across it a pixel within reach lies at most
+        // reach·√2 from the line's point on that column (or row).
+        const double lo = x_major ? std::min(a.x, b.x) : std::min(a.y, b.y);
+        const double hi = x_major ? std::max(a.x, b.x) : std::max(a.y, b.y);
+        const int limit_major = x_major ? w_ : h_;
+        const int limit_minor = x_major ? h_ : w_;
+        const int i0 = static_cast<int>(std::max(0.0, std::floor(lo - reach)));
+        const int i1 = static_cast<int>(std::min(limit_major - 1.0, std::floor(hi + reach)));
+        const double major_d = x_major ? dx : dy, minor_d = x_major ? dy : dx;
+        const double major_a = x_major ? a.x : a.y, minor_a = x_major ? a.y : a.x;
+        for (int i = i0; i <= i1; ++i) {
+            const double c = i + 0.5;
+            const double t = major_d != 0.0 ? std::clamp((c - major_a) / major_d, 0.0, 1.0) : 0.0;
+            const double m = minor_a + t * minor_d;
+            const int j0 = static_cast<int>(std::max(0.0, std::floor(m - 1.5 * reach)));
+            const int j1 = static_cast<int>(std::min(limit_minor - 1.0, std::floor(m + 1.5 * reach)));
+            for (int j = j0; j <= j1; ++j) {
+                const double x = x_major ? c : j + 0.5, y = x_major ? j + 0.5 : c;
+                double u = len2 > 0.0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0.0;
+                u = std::clamp(u, 0.0, 1.0);
+                const double d = std::hypot(x - (a.x + u * dx), y - (a.y + u * dy));
+                const double cover = anti_alias_ ? std::clamp(reach - d, 0.0, 1.0) : (d < std::max(half, 0.5) ? 1.0 : 0.0);
+                if (cover <= 0.0) continue;
+                const auto v = static_cast<std::uint8_t>(cover * 255.0 + 0.5);
+                const std::size_t idx = x_major ? static_cast<std::size_t>(j) * w_ + i : static_cast<std::size_t>(i) * w_ + j;
+                std::uint8_t& slot = coverage_[idx];
+                if (slot == 0 && v > 0) touched_.push_back(static_cast<std::uint32_t>(idx));
+                slot = std::max(slot, v);
+            }
+        }
+    }
+
+    cairo_surface_t* surface_;
+    int w_, h_;
+    bool anti_alias_;
+    bool failed_ = false;
+    std::vector<std::uint8_t> coverage_;
+    std::vector<std::uint32_t> touched_;
+};
+
 class Painter {
 public:
     Painter(const DisplayList& list, const RasterView& view, const RasterStyle& style, cairo_t* cr)
-        : list_(list), view_(view), style_(style), cr_(cr) {
+        : list_(list), view_(view), style_(style), cr_(cr),
+          hairlines_(cairo_get_target(cr), static_cast<int>(view.width), static_cast<int>(view.height),
+                     style.anti_alias) {
         const double hw = view.width / (2.0 * view.scale);
         const double hh = view.height / (2.0 * view.scale);
         visible_ = Rect{std::min(view.centre_x - hw, view.centre_x + hw), std::min(view.centre_y - hh, view.centre_y + hh),
@@ -153,8 +244,12 @@ private:
 
     void flush_batch() {
         if (!batch_open_) return;
-        set_source(batch_colour_);
-        stroke_current(batch_width_, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
+        if (batch_in_layer_) {
+            hairlines_.composite(batch_colour_);
+        } else {
+            set_source(batch_colour_);
+            stroke_current(batch_width_, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_JOIN_ROUND);
+        }
         batch_open_ = false;
     }
 
@@ -199,7 +294,20 @@ private:
             batch_open_ = true;
             batch_colour_ = colour;
             batch_width_ = width;
-            add_polyline(px, band(width));
+            // Without room for the coverage buffer Cairo strokes the batch.
+            batch_in_layer_ = hairlines_.ready();
+            const Rect guard = band(width);
+            if (!batch_in_layer_) {
+                add_polyline(px, guard);
+            } else if (std::all_of(px.begin(), px.end(), [&](Vec2 q) { return guard.contains(q); })) {
+                for (Vec2& q : px) q = narrowed(q);
+                hairlines_.polyline(px, width);
+            } else {
+                for (Polyline2& piece : clip_polyline_to_rect(px, guard)) {
+                    for (Vec2& q : piece) q = narrowed(q);
+                    hairlines_.polyline(piece, width);
+                }
+            }
             return;
         }
         flush_batch();
@@ -285,7 +393,9 @@ private:
     double visible_perimeter_ = 0.0;
     Rgba background_;
     std::uint8_t follow_grey_ = 0;
+    HairlineLayer hairlines_;
     bool batch_open_ = false;
+    bool batch_in_layer_ = false;
     Rgba batch_colour_;
     double batch_width_ = 0.0;
     std::vector<Vec2> scratch_;

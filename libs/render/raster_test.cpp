@@ -134,6 +134,13 @@ TEST(RasterPainter, StrokeWidthFromMillimetresWithRoundEnds) {
     const RasterImage thin = paint(w.list);  // no scaling: the base width of 1 pixel
     EXPECT_EQ(dark_rows(thin, 50), (std::vector<int>{50}));
 
+    RasterStyle hard = white();  // zero width without anti-aliasing: one solid pixel row
+    hard.base_width = 0;
+    hard.anti_alias = false;
+    const RasterImage aliased = paint(w.list, hard);
+    EXPECT_EQ(dark_rows(aliased, 50), (std::vector<int>{50}));
+    EXPECT_EQ(at(aliased, 50, 50), (Px{0, 0, 0, 255}));
+
     RasterStyle scaled = white();
     scaled.px_per_mm = 10;
     const RasterImage wide = paint(w.list, scaled);
