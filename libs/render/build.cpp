@@ -229,6 +229,16 @@ DisplayList build_display_list(const doc::Document& document, const doc::Space& 
     return std::move(builder.list);
 }
 
+DisplayList entity_display_list(const doc::Document& document, const doc::Entity& entity,
+                                const RenderSettings& settings) {
+    auto shared = std::make_shared<const RenderSettings>(
+        doc::holds_alternative<doc::Point>(entity.kind) ? settings_from_document(document, doc::Space::model(), settings)
+                                                        : settings);
+    PrimitiveBuilder builder(shared, nullptr, nullptr, false);
+    entity_primitives(builder, top_level_context(document, entity.handle.value), entity);
+    return std::move(builder.list);
+}
+
 DisplayList build_view_display_list(const doc::Document& document, const doc::Space& space,
                                     doc::Handle viewport_handle, const Rect& rectangle,
                                     const RenderSettings& settings) {

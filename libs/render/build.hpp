@@ -51,6 +51,11 @@ DisplayList build_view_display_list(const doc::Document& document, const doc::Sp
                                     doc::Handle viewport_handle, const Rect& rectangle,
                                     const RenderSettings& settings);
 
+// One entity drawn alone into a fresh list, with Continuous as the linetype
+// that ByBlock resolves to; a point takes the drawing's point style first.
+DisplayList entity_display_list(const doc::Document& document, const doc::Entity& entity,
+                                const RenderSettings& settings);
+
 // The context in which an entity of a space is drawn: ByBlock linetype
 // Continuous, colour 7 and lineweight Default, identity transform.
 DrawContext top_level_context(const doc::Document& document, std::uint64_t owner);
