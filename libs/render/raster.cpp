@@ -370,7 +370,7 @@ private:
         // Cut to the band in drawing units first, so that the far ends never
         // lose the line's position when they are narrowed.
         const double width = style_.base_width;
-        const double g = (kGuard + std::min(std::abs(width), 1e6)) / view_.scale;
+        const double g = (kGuard + std::min(std::abs(width), 1e6)) / std::abs(view_.scale);
         const Rect guard{visible_.min_x - g, visible_.min_y - g, visible_.max_x + g, visible_.max_y + g};
         auto t = clip_segment(a, b - a, guard, 0.0, 1.0);
         if (!t) return;
@@ -590,7 +590,8 @@ std::optional<RasterImage> paint_raster(const DisplayList& list, const RasterVie
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
         CairoPtr cr(cairo_create(surface.get()));
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-        if (view.scale > 0.0 && std::isfinite(view.scale)) {
+        // A scale of 0 shows no drawing; a negative one mirrors it.
+        if (view.scale != 0.0 && std::isfinite(view.scale)) {
             Painter painter(list, view, style, cr.get());
             painter.paint();
         }
@@ -640,6 +641,7 @@ std::optional<std::vector<std::uint8_t>> paint_to_image(const DisplayList& list,
 }
 
 void whiten_outside(RasterImage& image, double x0, double y0, double x1, double y1) {
+    if (image.pixels.size() < std::size_t{image.width} * image.height * 4) return;
     auto edge = [](double v, std::uint32_t limit) -> std::int64_t {
         const double r = std::round(v);
         if (std::isnan(r)) return 0;
