@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "doc/document.hpp"
 #include "doc/json_read.hpp"
 #include "doc/text.hpp"
 
@@ -299,6 +300,14 @@ std::string PlotStyleTable::to_file_text() const {
     const json table = to_json();
     for (const auto& [key, value] : table.items()) out[key] = nlohmann::ordered_json(value);
     return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<PlotStyleTable> PlotStyleTable::by_name(const Document& document, std::string_view name) {
+    const std::string_view wanted = text::trim(name);
+    if (wanted.empty() || text::iequals(wanted, "none")) return std::nullopt;
+    for (const PlotStyleTable& table : document.plot_style_tables)
+        if (text::iequals(table.name, wanted)) return table;
+    return builtin(wanted);
 }
 
 std::optional<PlotStyleTable> PlotStyleTable::builtin(std::string_view requested) {

@@ -23,6 +23,8 @@
 
 namespace plandrix::doc {
 
+class Document;
+
 // Line end, line join and area fill treatments; `Object` keeps the object's
 // own treatment.
 enum class EndStyle : std::uint8_t { Object, Butt, Square, Round, Diamond };
@@ -112,6 +114,12 @@ struct PlotStyleTable {
     // monochrome.stb, built afresh; the name is trimmed, ASCII letter case
     // is ignored and ".ctb" is assumed when no extension is given.
     static std::optional<PlotStyleTable> builtin(std::string_view name);
+
+    // The table a page setup or an object names: none for a name that is
+    // empty or "none" (ASCII case ignored) once trimmed; else a copy of the
+    // drawing's first table of that name (ASCII case ignored); else the
+    // built-in table of that name.
+    static std::optional<PlotStyleTable> by_name(const Document& document, std::string_view name);
 };
 
 // One default style "Color_{n}" for each index colour n from `first` to

@@ -1,5 +1,7 @@
 #include "doc/plot_style.hpp"
 
+#include "doc/document.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -313,6 +315,25 @@ TEST(PlotStyleBuiltin, FoundByLooseNames) {
         ASSERT_TRUE(t.has_value()) << c.requested;
         EXPECT_EQ(t->name, c.found);
     }
+}
+
+TEST(PlotStyleByName, DrawingTablesComeBeforeBuiltInOnesAndNoneFindsNothing) {
+    Document d;
+    PlotStyleTable own = *PlotStyleTable::builtin("monochrome.ctb");
+    own.name = "MONOCHROME.CTB";
+    own.description = "edited copy";
+    PlotStyleTable none_named = own;
+    none_named.name = "None";
+    d.plot_style_tables = {none_named, own};
+
+    for (const char* name : {"none", " NONE ", "", "   "}) EXPECT_EQ(PlotStyleTable::by_name(d, name), std::nullopt) << name;
+    const auto edited = PlotStyleTable::by_name(d, " monochrome.ctb ");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->description, "edited copy");
+    const auto stb = PlotStyleTable::by_name(d, "default.stb");
+    ASSERT_TRUE(stb);
+    EXPECT_EQ(stb->kind, PlotStyleKind::Named);
+    EXPECT_EQ(PlotStyleTable::by_name(d, "missing.ctb"), std::nullopt);
 }
 
 TEST(PlotStyleBuiltin, Contents) {

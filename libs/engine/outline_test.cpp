@@ -138,6 +138,27 @@ TEST(EntityOutline, HatchGivesItsBoundaryLoops) {
     EXPECT_THAT(o[3], ElementsAre(Vec2{0, 2}, Vec2{0, 0}));
 }
 
+TEST(EntityOutline, PatternHatchAddsTheLinesItIsDrawnWith) {
+    doc::Hatch h;
+    h.pattern = "ANSI31";
+    h.scale = 1.0;
+    doc::HatchLoop square;
+    square.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+    h.loops = {square};
+    const Outline o = outline_of(h);
+    // Four boundary sides, then the pattern's diagonal lines inside the square.
+    ASSERT_GT(o.size(), 8u);
+    for (std::size_t i = 4; i < o.size(); ++i) {
+        ASSERT_GE(o[i].size(), 2u);
+        for (const Vec2& p : o[i]) {
+            EXPECT_GE(p.x, -1e-6);
+            EXPECT_LE(p.x, 10 + 1e-6);
+            EXPECT_GE(p.y, -1e-6);
+            EXPECT_LE(p.y, 10 + 1e-6);
+        }
+    }
+}
+
 TEST(EntityOutline, BoxKindsGiveTheAxisAlignedRectangle) {
     doc::Document d;
     doc::Text t;

@@ -1,9 +1,7 @@
 #pragma once
 
 // What the engine needs of rendering: the sheet of a paper-space layout and
-// the lines an entity is drawn with. Rendering provides both; until it is
-// part of the engine no sheet is known (a layout is framed by the drawing
-// limits) and nothing is drawn.
+// the lines an entity is drawn with.
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +20,9 @@ struct Sheet {
     double height = 0.0;
 };
 
-inline std::optional<Sheet> sheet_setup(const doc::Document& /*document*/, std::string_view /*layout*/) {
-    return std::nullopt;
-}
+// The paper of the layout's sheet, in paper units; none when no layout has
+// that name.
+std::optional<Sheet> sheet_setup(const doc::Document& document, std::string_view layout);
 
 // The settings an outline draws an entity under; both leave lineweights off,
 // use linetype scale 0 and Continuous as the layer linetype.
@@ -40,10 +38,7 @@ enum class DrawnPaths : std::uint8_t {
 // points each), every other primitive as its stroke points; a primitive with
 // no points, or whose run passes the end of its point array, as an empty
 // path.
-inline std::vector<std::vector<doc::Vec2>> entity_drawn_paths(const doc::Document& /*document*/,
-                                                              const doc::Entity& /*entity*/, double /*tolerance*/,
-                                                              DrawnPaths /*settings*/) {
-    return {};
-}
+std::vector<std::vector<doc::Vec2>> entity_drawn_paths(const doc::Document& document, const doc::Entity& entity,
+                                                       double tolerance, DrawnPaths settings);
 
 }  // namespace plandrix::engine::render

@@ -26,6 +26,7 @@
 #include "doc/plot_style.hpp"
 #include "doc/vec.hpp"
 #include "fonts/glyph_geometry.hpp"
+#include "render/picture.hpp"
 
 namespace plandrix::render {
 
@@ -82,7 +83,8 @@ struct Sheet {
 struct ImageItem {
     // The picture shows only inside all of these; empty when unclipped.
     std::vector<std::vector<Vec2>> clip_polygons;
-    std::shared_ptr<const doc::ImageData> picture;
+    // The decoded picture.
+    std::shared_ptr<const Picture> picture;
     std::array<double, 6> placement{};
     std::uint8_t display_flags = 0;
 };

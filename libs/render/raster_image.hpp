@@ -12,7 +12,7 @@
 
 namespace plandrix::render {
 
-struct RasterImage {
+struct RasterPicture {
     // Pixels along a row and rows.
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -22,6 +22,6 @@ struct RasterImage {
 
 // The decoded picture the document holds for an image file path; none when
 // it holds none.
-std::optional<RasterImage> raster_image(const doc::Document& document, std::string_view path);
+std::optional<RasterPicture> raster_image(const doc::Document& document, std::string_view path);
 
 }  // namespace plandrix::render

@@ -5,6 +5,6 @@
 
 namespace plandrix::render {
 
-std::optional<RasterImage> raster_image(const doc::Document&, std::string_view) { return std::nullopt; }
+std::optional<RasterPicture> raster_image(const doc::Document&, std::string_view) { return std::nullopt; }
 
 }  // namespace plandrix::render

@@ -160,7 +160,7 @@ void draw_solid(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntit
 }
 
 void draw_image_with(PrimitiveBuilder& b, const DrawContext& ctx, const PreparedEntity& pe, const doc::Image& image,
-                     const std::optional<RasterImage>& picture) {
+                     const std::optional<RasterPicture>& picture) {
     const Vec2 p0 = image.insert.xy();
     const Vec2 u = image.u.xy(), v = image.v.xy();
     const Vec2 big_u = u * image.size.x, big_v = v * image.size.y;

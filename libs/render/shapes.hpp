@@ -36,7 +36,7 @@ void draw_image(PrimitiveBuilder& builder, const DrawContext& context, const Pre
 // An image drawn with the given decoded picture (none: the picture is
 // missing), as `draw_image` draws it with the document's.
 void draw_image_with(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,
-                     const doc::Image& image, const std::optional<RasterImage>& picture);
+                     const doc::Image& image, const std::optional<RasterPicture>& picture);
 void draw_wipeout(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,
                   const doc::Wipeout& wipeout);
 void draw_leader(PrimitiveBuilder& builder, const DrawContext& context, const PreparedEntity& entity,

@@ -219,7 +219,7 @@ TEST(DrawWipeout, BackgroundFillAndFrameByFrameSetting) {
 }
 
 // Draws an image entity with the given decoded picture size (none: missing).
-DisplayList draw_image(const doc::Image& image, std::optional<RasterImage> picture, std::array<double, 6> transform = {1, 0, 0, 1, 0, 0}) {
+DisplayList draw_image(const doc::Image& image, std::optional<RasterPicture> picture, std::array<double, 6> transform = {1, 0, 0, 1, 0, 0}) {
     const doc::Document d;
     const doc::Entity e = entity(image);
     PrimitiveBuilder b(std::make_shared<RenderSettings>());
@@ -249,8 +249,8 @@ TEST(DrawImage, MissingOrHiddenPicturesShowACrossedFrame) {
     const Points frame{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}};
     doc::Image hidden = image_10x5();
     hidden.display = 0;
-    for (const auto& [image, picture] : {std::pair{image_10x5(), std::optional<RasterImage>{}},
-                                         std::pair{hidden, std::optional<RasterImage>{RasterImage{20, 10, {}}}}}) {
+    for (const auto& [image, picture] : {std::pair{image_10x5(), std::optional<RasterPicture>{}},
+                                         std::pair{hidden, std::optional<RasterPicture>{RasterPicture{20, 10, {}}}}}) {
         const DisplayList l = draw_image(image, picture);
         ASSERT_EQ(kinds(l), (std::vector<PrimitiveKind>(3, kStroke)));
         EXPECT_EQ(points_of(l, 0), frame);
@@ -263,7 +263,7 @@ TEST(DrawImage, MissingOrHiddenPicturesShowACrossedFrame) {
 TEST(DrawImage, PictureIsPlacedFromItsTopLeftCornerAtItsOwnResolution) {
     doc::Image image = image_10x5();
     image.fade = 150;
-    const DisplayList l = draw_image(image, RasterImage{20, 10, {}}, {2, 0, 0, 2, 1, 1});
+    const DisplayList l = draw_image(image, RasterPicture{20, 10, {}}, {2, 0, 0, 2, 1, 1});
     ASSERT_EQ(kinds(l), (std::vector{PrimitiveKind::Image, kStroke}));
     EXPECT_EQ(l.primitives[0].image_index, 0u);
     EXPECT_EQ(l.primitives[0].owner, 0x100u);
@@ -283,23 +283,23 @@ TEST(DrawImage, ClipBoundaryInPixelsBoundsThePicture) {
     image.size = {10, 10};
     image.clipping = true;
     image.clip = {{0, 0}, {9, 9}};
-    const DisplayList corners = draw_image(image, RasterImage{10, 10, {}});
+    const DisplayList corners = draw_image(image, RasterPicture{10, 10, {}});
     ASSERT_EQ(corners.images.size(), 1u);
     // The centres of the corner pixels.
     EXPECT_EQ(corners.images[0].clip_polygons,
               (std::vector<Points>{{{0.5, 9.5}, {9.5, 9.5}, {9.5, 0.5}, {0.5, 0.5}}}));
 
     image.clip = {{0, 0}, {4, 0}, {0, 4}};
-    EXPECT_EQ(draw_image(image, RasterImage{10, 10, {}}).images.at(0).clip_polygons,
+    EXPECT_EQ(draw_image(image, RasterPicture{10, 10, {}}).images.at(0).clip_polygons,
               (std::vector<Points>{{{0.5, 9.5}, {4.5, 9.5}, {0.5, 5.5}}}));
     image.clipping = false;
-    EXPECT_TRUE(draw_image(image, RasterImage{10, 10, {}}).images.at(0).clip_polygons.empty());
+    EXPECT_TRUE(draw_image(image, RasterPicture{10, 10, {}}).images.at(0).clip_polygons.empty());
 }
 
 TEST(DrawImage, NonFiniteCornersDropThePictureButKeepTheFrame) {
     doc::Image image = image_10x5();
     image.u = {1e308, 0, 0};
-    const DisplayList l = draw_image(image, RasterImage{20, 10, {}});
+    const DisplayList l = draw_image(image, RasterPicture{20, 10, {}});
     EXPECT_TRUE(l.images.empty());
     EXPECT_EQ(kinds(l), (std::vector{kStroke}));
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "doc/text.hpp"
+#include "render/build.hpp"
+#include "render/sheet.hpp"
 
 namespace plandrix::io::plot {
 
@@ -18,10 +19,11 @@ std::expected<doc::PlotSettings, IoError> sheet_setup(const doc::Document& docum
                                                       const PlotOptions& options) {
     doc::PlotSettings page;
     if (const std::string* name = space.layout_name()) {
-        const auto it = std::find_if(document.layouts.begin(), document.layouts.end(),
-                                     [&](const doc::DrawingLayout& l) { return doc::text::iequals(l.name, *name); });
-        if (it == document.layouts.end()) return std::unexpected(IoError::message_of("no layout `" + *name + "`"));
-        page = it->page;
+        // The one layout lookup of the render layer, so that the page setup
+        // and the entities plotted are always those of the same layout.
+        const doc::DrawingLayout* layout = render::layout_by_name(document, *name);
+        if (layout == nullptr) return std::unexpected(IoError::message_of("no layout `" + *name + "`"));
+        page = layout->page;
     }
     if (options.paper_size) {
         page.width_mm = std::clamp((*options.paper_size)[0], 1.0, 5080.0);
@@ -33,16 +35,16 @@ std::expected<doc::PlotSettings, IoError> sheet_setup(const doc::Document& docum
     return page;
 }
 
-// Seam: the render layer's display-list build; until it lands every space
-// draws nothing.
-render::DisplayList space_display_list(const doc::Document&, const doc::Space&, const render::RenderOptions&, bool) {
-    return {};
+render::DisplayList space_display_list(const doc::Document& document, const doc::Space& space,
+                                       const render::RenderOptions& options, bool keep_plot_style_records) {
+    return render::build_display_list(document, space, options, keep_plot_style_records);
 }
 
-// Seam: the plot style table lookup by name; until it lands no table
-// applies.
-std::shared_ptr<const doc::PlotStyleTable> plot_style_table_by_name(const doc::Document&, const std::string&) {
-    return nullptr;
+std::shared_ptr<const doc::PlotStyleTable> plot_style_table_by_name(const doc::Document& document,
+                                                                    const std::string& name) {
+    std::optional<doc::PlotStyleTable> table = doc::PlotStyleTable::by_name(document, name);
+    if (!table) return nullptr;
+    return std::make_shared<const doc::PlotStyleTable>(std::move(*table));
 }
 
 }  // namespace plandrix::io::plot

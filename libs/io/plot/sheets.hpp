@@ -25,7 +25,8 @@ std::expected<doc::PlotSettings, IoError> sheet_setup(const doc::Document& docum
 render::DisplayList space_display_list(const doc::Document& document, const doc::Space& space,
                                        const render::RenderOptions& options, bool keep_plot_style_records);
 
-// The document's plot style table of that name; none when it has none.
+// The plot style table of that name: the drawing's own first, then the
+// built-in ones; none for "none" or a name that finds nothing.
 std::shared_ptr<const doc::PlotStyleTable> plot_style_table_by_name(const doc::Document& document,
                                                                     const std::string& name);
 
