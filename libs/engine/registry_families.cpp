@@ -3,6 +3,7 @@
 
 #include "engine/cmd/audit/audit.hpp"
 #include "engine/cmd/draw/catalog.hpp"
+#include "engine/cmd/draworder/draworder.hpp"
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/hatch/create.hpp"
@@ -25,6 +26,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
+    add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);

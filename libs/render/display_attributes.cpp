@@ -19,6 +19,8 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+}  // namespace
+
 std::string_view effective_layer_name(const DrawContext& ctx, const doc::Common& c) {
     std::string_view layer = c.layer;
     if (layer == "0" && ctx.layer) return *ctx.layer;
@@ -45,6 +47,8 @@ double default_width(const doc::Document* document) {
             if (auto i = v->as_i64(); i && *i >= 0 && *i <= 211) return static_cast<double>(*i) / 100.0;
     return 0.25;
 }
+
+namespace {
 
 double header_ltscale(const doc::Document* document) {
     if (!document) return 1.0;

@@ -41,6 +41,15 @@ std::optional<doc::Color> layer_color(const DrawContext& context, std::string_vi
 // anything left unresolvable as index 7, which follows the background.
 ResolvedColor resolve_entity_color(const DrawContext& context, const doc::Common& common, const doc::Color& color);
 
+// The layer an entity is drawn on: its own, or the enclosing block
+// reference's when it is on layer "0" inside one.
+std::string_view effective_layer_name(const DrawContext& context, const doc::Common& common);
+// The layer or linetype of that name (ASCII case ignored), or null.
+const doc::Layer* find_layer(const doc::Document* document, std::string_view name);
+const doc::Linetype* find_linetype(const std::vector<doc::Linetype>& list, std::string_view name);
+// LWDEFAULT in millimetres: 0 to 211 hundredths, else 0.25.
+double default_width(const doc::Document* document);
+
 // The plot style table of one rendering and, per style, its linetype
 // override: none (the object's linetype stays), continuous (an empty
 // pattern) or a linetype.

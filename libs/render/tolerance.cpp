@@ -9,8 +9,8 @@
 #include "fonts/place.hpp"
 #include "geom/segment.hpp"
 #include "render/display_attributes.hpp"
-#include "render/fill.hpp"
 #include "render/point_symbol.hpp"
+#include "render/text_draw.hpp"
 
 namespace plandrix::render {
 
@@ -31,20 +31,7 @@ const doc::DimStyle& style_or_standard(const doc::Document& d, std::string_view 
     return kStandard;
 }
 
-std::vector<Vec2> to_vec2(const fonts::Polyline& p) {
-    std::vector<Vec2> out;
-    out.reserve(p.size());
-    for (const auto& q : p) out.push_back({q.x, q.y});
-    return out;
-}
-
 }  // namespace
-
-doc::TextStyle text_style_or_standard(const doc::Document& d, std::string_view name) {
-    for (const auto& s : d.text_styles)
-        if (doc::text::iequals(s.name, name)) return s;
-    return doc::TextStyle::standard();
-}
 
 double tolerance_text_width(const fonts::Font& font, std::string_view text, double height, double width_factor) {
     if (const fonts::ShxFontSet* shx = font.shx()) return fonts::Font::advance_width(*shx, text, height, width_factor);
@@ -115,13 +102,8 @@ void draw_tolerance(PrimitiveBuilder& b, const DrawContext& ctx, const doc::Comm
     const fonts::Font font = fonts::resolve_font(ts.font, ts.big_font, ts.vertical);
     for (const auto& run : g.texts) {
         fonts::GlyphGeometry glyphs = fonts::layout_in_font(font, run.text, run.height, ts.width_factor, ts.oblique);
-        glyphs.transform({0.0, 0.0}, run.rotation, {run.position.x, run.position.y});
-        for (const auto& s : glyphs.strokes) b.stroke(ctx, text_color, width, to_vec2(s));
-        for (const auto& outline : glyphs.outlines) {
-            std::vector<std::vector<Vec2>> rings;
-            for (const auto& ring : outline) rings.push_back(to_vec2(ring));
-            b.fill(ctx.owner, text_color, fill_rings(rings), ctx.transform);
-        }
+        place_glyph_geometry(glyphs, run.position, run.rotation);
+        draw_glyph_geometry(b, ctx, text_color, width, glyphs);
     }
 }
 

@@ -209,6 +209,7 @@ bool binary_mark(std::uint64_t identity) {
 }
 
 void set_qnew_template(std::string_view path) {
+    path = doc::text::trim(path);
     std::lock_guard lock(settings_mutex);
     qnew_template_text = path == "." ? std::string() : std::string(path);
 }
