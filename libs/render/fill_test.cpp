@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,64 @@ TEST(FillRings, UnusableInputGivesNothingOrLosesOnlyItsEdges) {
         const auto t = fill_rings({{{0, 0}, {4, 0}, {4, 4}, bad, {0, 4}}});
         EXPECT_NEAR(area(t), 16.0, 1e-12);
     }
+}
+
+// A star-shaped ring of n points at pseudo-random radii (a fixed sequence)
+// about (3, 7): simple, so its fill covers exactly its shoelace area.
+Ring jagged_star(std::size_t n) {
+    Ring r;
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double radius = 1.0 + static_cast<double>(state >> 11) * 0x1p-53 * 9.0;
+        const double a = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+        r.push_back({3.0 + radius * std::cos(a), 7.0 + radius * std::sin(a)});
+    }
+    return r;
+}
+
+double shoelace(const Ring& r) {
+    double twice = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) twice += r[i].cross(r[(i + 1) % r.size()]);
+    return std::abs(twice) / 2.0;
+}
+
+TEST(FillRings, LargeRingsCoverTheirAreaUnderBothRules) {
+    for (std::size_t n : {5u, 64u, 1000u}) {
+        const Ring star = jagged_star(n);
+        const double want = shoelace(star);
+        EXPECT_NEAR(area(fill_rings({star})), want, want * 1e-9) << n;
+        // The same ring twice: every point is wound round twice.
+        EXPECT_NEAR(area(fill_rings({star, star})), 0.0, want * 1e-9) << n;
+        EXPECT_NEAR(area(fill_rings({star, star}, FillRule::NonZero)), want, want * 1e-9) << n;
+    }
+}
+
+// Inside by the even-odd rule, by counting the ring edges a ray to +x crosses.
+bool odd_crossings(const std::vector<Ring>& rings, Vec2 p) {
+    bool inside = false;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const Vec2 a = r[i], b = r[(i + 1) % r.size()];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+        }
+    return inside;
+}
+
+TEST(FillRings, EveryCrossingOfAStarPolygonIsCut) {
+    // The star polygon {31/15}: every edge crosses nearly every other.
+    Ring star;
+    for (int i = 0; i < 31; ++i) {
+        const double a = 2.0 * std::numbers::pi * (i * 15 % 31) / 31.0 + 0.1;
+        star.push_back({10.0 * std::cos(a), 10.0 * std::sin(a)});
+    }
+    const std::vector<Ring> rings{star, rect(-3, -2, 4, 5)};
+    const auto t = fill_rings(rings);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const Vec2 p{-9.87 + i * 0.4931, -9.91 + j * 0.4947};
+            EXPECT_EQ(coverage(t, p), odd_crossings(rings, p) ? 1 : 0) << p.x << ", " << p.y;
+        }
 }
 
 // A comb of `teeth` unit triangles standing on y = 0: two usable edges per

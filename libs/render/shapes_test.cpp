@@ -330,6 +330,13 @@ TEST(DrawLeader, ArrowheadFromTheDimensionStyle) {
     ASSERT_EQ(kinds(tick), (std::vector{kStroke, kStroke}));
     expect_points_near(points_of(tick, 1), {{-std::sqrt(0.5), -std::sqrt(0.5)}, {std::sqrt(0.5), std::sqrt(0.5)}});
 
+    // A style DIMSCALE of 0 gives way to the header's.
+    d.dim_styles.back().scale = 0.0;
+    d.header.set("DIMSCALE", doc::HeaderValue::Real{3.0});
+    const Points scaled = points_of(draw(d, entity(leader("Ticks"))), 1);
+    ASSERT_EQ(scaled.size(), 2u);
+    EXPECT_NEAR((scaled[1] - scaled[0]).length(), 6.0, 1e-12);
+
     doc::Leader bare = leader();
     bare.arrow = false;
     EXPECT_EQ(kinds(draw(d, entity(bare))), (std::vector{kStroke}));
