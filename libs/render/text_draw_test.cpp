@@ -120,6 +120,16 @@ TEST(TextPrimitives, PlotBuildsRecordOneRunPerOutlineGlyphAtFullQuality) {
     EXPECT_NEAR(d.list.text_runs[0].glyph.origin.y, 50.0, 1e-9);
     // The screen build records none.
     EXPECT_TRUE(draw(drawing(), entity(text("AB", true))).list.text_runs.empty());
+    // Multiline text records its glyphs the same way, whatever run they are in.
+    doc::MText m;
+    m.height = 5.0;
+    m.style = "Outline";
+    m.contents = "A{\\C1;B}C";
+    const Drawn md = draw(drawing(), entity(m), s, true);
+    ASSERT_EQ(md.list.text_runs.size(), 3u);
+    for (const TextRun& run : md.list.text_runs)
+        EXPECT_EQ(md.list.primitives.at(run.glyph.primitive).count, run.fill_points);
+    EXPECT_EQ(md.list.text_runs[2].glyph.character, U'C');
 }
 
 TEST(TextPrimitives, TextsOrientedToTheLayoutAreDrawnUnturned) {
