@@ -24,122 +24,6 @@ constexpr std::size_t kMaxRingPoints = 16384;
 constexpr double kMaxCoordinate = 1'000'000.0;
 
 // ---------------------------------------------------------------------------
-// Non-zero fill: a sweep over the horizontal bands between edge end heights.
-// Inside a band no edge ends; bands where edges cross are cut at the crossing
-// heights, so the edges of each piece keep their order across it and can be
-// paired by their winding into trapezoids.
-
-struct Edge {
-    Vec2 lo, hi;
-    int winding;  // +1 when the ring runs upward along it, -1 downward
-    double x_at(double y) const {
-        if (y <= lo.y) return lo.x;
-        if (y >= hi.y) return hi.x;
-        return lo.x + (hi.x - lo.x) * ((y - lo.y) / (hi.y - lo.y));
-    }
-};
-
-constexpr std::size_t kMaxEdges = 200'000;
-constexpr std::size_t kCrossingBudget = 100'000;
-constexpr double kMergeHeights = 1e-12;
-
-void merge_sorted(std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    std::vector<double> out;
-    for (double y : v)
-        if (out.empty() || y - out.back() >= kMergeHeights) out.push_back(y);
-    v = std::move(out);
-}
-
-// Empty when the rings give no usable edge or too many.
-std::vector<Vec2> fill_nonzero(const std::vector<std::vector<Vec2>>& rings) {
-    std::vector<Edge> edges;
-    for (const auto& ring : rings) {
-        if (ring.size() < 3) continue;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-            if (!a.is_finite() || !b.is_finite() || std::abs(a.y - b.y) <= 1e-15) continue;
-            edges.push_back(a.y < b.y ? Edge{a, b, 1} : Edge{b, a, -1});
-        }
-    }
-    std::vector<Vec2> out;
-    if (edges.empty() || edges.size() > kMaxEdges) return out;
-    std::vector<double> heights;
-    heights.reserve(2 * edges.size());
-    for (const Edge& e : edges) {
-        heights.push_back(e.lo.y);
-        heights.push_back(e.hi.y);
-    }
-    merge_sorted(heights);
-    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo.y < b.lo.y; });
-
-    struct Record {
-        double mid, at_u, at_v;
-        int winding;
-    };
-    std::vector<const Edge*> active;
-    std::vector<Record> records;
-    std::vector<std::pair<double, double>> stack;
-    std::vector<double> cuts;
-    std::size_t budget = kCrossingBudget;
-    std::size_t next = 0;
-    for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
-        const double g = 0.5 * (heights[k] + heights[k + 1]);
-        while (next < edges.size() && edges[next].lo.y <= g) active.push_back(&edges[next++]);
-        std::erase_if(active, [&](const Edge* e) { return e->hi.y <= g; });
-        stack.assign(1, {heights[k], heights[k + 1]});
-        while (!stack.empty()) {
-            const auto [u, v] = stack.back();
-            stack.pop_back();
-            if (active.empty()) continue;
-            const double m = 0.5 * (u + v);
-            records.clear();
-            for (const Edge* e : active) records.push_back({e->x_at(m), e->x_at(u), e->x_at(v), e->winding});
-            std::stable_sort(records.begin(), records.end(),
-                             [](const Record& a, const Record& b) { return a.mid < b.mid; });
-            cuts.clear();
-            if (budget > 0) {
-                for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-                    const double du = records[i].at_u - records[i + 1].at_u;
-                    const double dv = records[i].at_v - records[i + 1].at_v;
-                    if (du <= 0.0 && dv <= 0.0) continue;
-                    const double ratio = du / (du - dv);
-                    const double h = u + (v - u) * ratio;
-                    if (std::isfinite(ratio) && h - u > kMergeHeights && v - h > kMergeHeights) cuts.push_back(h);
-                }
-            }
-            if (!cuts.empty()) {
-                merge_sorted(cuts);
-                if (cuts.size() > budget) cuts.resize(budget);
-                budget -= cuts.size();
-                // Highest piece pushed first, so the lowest is worked first.
-                double top = v;
-                for (std::size_t i = cuts.size(); i-- > 0;) {
-                    stack.emplace_back(cuts[i], top);
-                    top = cuts[i];
-                }
-                stack.emplace_back(u, top);
-                continue;
-            }
-            int winding = 0;
-            const Record* left = nullptr;
-            for (const Record& r : records) {
-                const int before = winding;
-                winding += r.winding;
-                if (before == 0 && winding != 0) {
-                    left = &r;
-                } else if (before != 0 && winding == 0 && left) {
-                    out.insert(out.end(), {Vec2{left->at_u, u}, Vec2{r.at_u, u}, Vec2{r.at_v, v}});
-                    out.insert(out.end(), {Vec2{left->at_u, u}, Vec2{r.at_v, v}, Vec2{left->at_v, v}});
-                }
-            }
-            if (out.size() > kMaxFillVertices) return out;
-        }
-    }
-    return out;
-}
-
-// ---------------------------------------------------------------------------
 // The cache.
 
 struct Key {
@@ -264,7 +148,7 @@ std::vector<Vec2> triangulate_rings(const std::vector<std::vector<Vec2>>& rings)
                 r.push_back({static_cast<float>(p.x - origin.x), static_cast<float>(p.y - origin.y)});
             moved.push_back(std::move(r));
         }
-        std::vector<Vec2> triangles = fill_nonzero(moved);
+        std::vector<Vec2> triangles = fill_rings(moved, FillRule::NonZero);
         if (!triangles.empty()) {
             for (Vec2& p : triangles) p = p + origin;
             return triangles;

@@ -44,6 +44,16 @@ TEST(SimplifyRing, CircleLosesPointsAtACoarseToleranceAndKeepsThemAtAFineOne) {
     EXPECT_EQ(fine.back(), ring.front());
 }
 
+TEST(SimplifyRing, ARingThatTakesTooLongComesBackUnsimplified) {
+    // Halving 200,000 points takes some 3.5 million distance evaluations,
+    // past the limit of a million: the input as it was, not closed.
+    const Ring big = circle(200'000, 10.0);
+    EXPECT_EQ(simplify_ring(big, 0.0), big);
+    // Well under the limit the same shape is worked through and comes back closed.
+    const Ring small = circle(20'000, 10.0);
+    EXPECT_EQ(simplify_ring(small, 0.0).size(), 20'001u);
+}
+
 TEST(SimplifyRing, OfTwoEquallyFarPointsTheEarlierIsKept) {
     // (3, 4) and (4, 3) lie 5 from the first point; the first pass measures
     // from the first point itself (the ring's closing segment has no length).

@@ -59,8 +59,8 @@ void fill_glyph(PrimitiveBuilder& builder, const DrawContext& context, const Res
     TextRun run;
     run.min = lo;
     run.max = hi;
-    run.glyph = TextGlyph{record.face,      record.outline_index, origin, x_axis, y_axis, record.character,
-                          record.glyph_id, static_cast<std::uint32_t>(index)};
+    run.glyph = TextGlyph{record.face, record.outline_index, origin, x_axis, y_axis,
+                          record.character, record.glyph_id, static_cast<std::uint32_t>(index)};
     run.fill_points = p.count;
     builder.list.text_runs.push_back(std::move(run));
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
+#include "fonts/font_database.hpp"
+#include "fonts/outline.hpp"
 #include "render/entity_primitives.hpp"
 #include "render/glyph_fill.hpp"
 
@@ -118,6 +120,16 @@ TEST(TextPrimitives, PlotBuildsRecordOneRunPerOutlineGlyphAtFullQuality) {
     EXPECT_NEAR(d.list.text_runs[0].glyph.origin.y, 50.0, 1e-9);
     // The screen build records none.
     EXPECT_TRUE(draw(drawing(), entity(text("AB", true))).list.text_runs.empty());
+    // Multiline text records its glyphs the same way, whatever run they are in.
+    doc::MText m;
+    m.height = 5.0;
+    m.style = "Outline";
+    m.contents = "A{\\C1;B}C";
+    const Drawn md = draw(drawing(), entity(m), s, true);
+    ASSERT_EQ(md.list.text_runs.size(), 3u);
+    for (const TextRun& run : md.list.text_runs)
+        EXPECT_EQ(md.list.primitives.at(run.glyph.primitive).count, run.fill_points);
+    EXPECT_EQ(md.list.text_runs[2].glyph.character, U'C');
 }
 
 TEST(TextPrimitives, TextsOrientedToTheLayoutAreDrawnUnturned) {
@@ -173,6 +185,41 @@ TEST(TextPrimitives, MTextRunsTakeTheirColourOverrides) {
     }
     EXPECT_GT(flagged, 0u);
     EXPECT_GT(red, 1u);  // A and C
+}
+
+TEST(TextPrimitives, OutlinesWithoutAGlyphRecordAreFilledFromTheirOwnRings) {
+    // Outlines 0 and 2 are glyphs of a face, outline 1 (a fallback drawing,
+    // say) has no record: records are matched by outline index, not position.
+    auto face = fonts::find_installed_font("DejaVu Sans");
+    ASSERT_TRUE(face);
+    fonts::GlyphGeometry g;
+    fonts::GlyphRecord r;
+    r.face = *face;
+    r.glyph_id = static_cast<std::uint16_t>(*fonts::face_glyph(*face, 'I'));
+    r.character = 'I';
+    r.x_edge = {10, 0};
+    r.y_edge = {0, 10};
+    g.add_outline({{{0, 0}, {1, 0}, {1, 1}}}, &r);
+    g.add_outline({{{100, 0}, {104, 0}, {104, 4}, {100, 4}}}, nullptr);
+    r.origin = {200, 0};
+    g.add_outline({{{200, 0}, {201, 0}, {201, 1}}}, &r);
+
+    const doc::Document d;
+    PrimitiveBuilder b(std::make_shared<const RenderSettings>(), nullptr, nullptr, true);
+    DrawContext ctx;
+    ctx.document = &d;
+    draw_glyph_geometry(b, ctx, ResolvedColor{}, 0.0f, g);
+    ASSERT_EQ(b.list.primitives.size(), 3u);
+    ASSERT_EQ(b.list.text_runs.size(), 2u);
+    EXPECT_EQ(b.list.text_runs[0].glyph.primitive, 0u);
+    EXPECT_EQ(b.list.text_runs[1].glyph.primitive, 2u);
+    EXPECT_EQ(b.list.text_runs[1].glyph.origin, (Vec2{200, 0}));
+    // The unrecorded outline is its own square, 4 by 4.
+    const auto square = b.list.points(b.list.primitives[1]);
+    double area = 0.0;
+    for (std::size_t i = 0; i + 2 < square.size(); i += 3)
+        area += std::abs((square[i + 1] - square[i]).cross(square[i + 2] - square[i])) / 2.0;
+    EXPECT_NEAR(area, 16.0, 1e-9);
 }
 
 TEST(PlaceGlyphGeometry, TurnsAboutTheOriginThenMoves) {
