@@ -97,6 +97,22 @@ TEST(DimensionShared, TicksAndArrowheadTrims) {
     }
 }
 
+TEST(DimensionShared, ArrowheadShapesByBlockName) {
+    // Outlines become lines, filled shapes triangles of their own.
+    struct Case {
+        const char* block;
+        std::size_t fills;
+        std::size_t lines;
+    };
+    for (const Case& c : {Case{"", 2, 4}, {"_Dot", 48, 4}, {"_Open", 0, 6}, {"_None", 0, 4}}) {
+        doc::DimStyle s;
+        s.arrow_block = c.block;
+        const DimensionGeometry g = dimension_text_geometry(horizontal(10), s, 1.0);
+        EXPECT_EQ(g.fills.size(), c.fills) << c.block;
+        EXPECT_EQ(g.polylines.size(), c.lines) << c.block;
+    }
+}
+
 TEST(DimensionShared, ExtensionLines) {
     doc::DimStyle s;  // offset 0.0625, extension 0.18
     EXPECT_TRUE(dim::extension_line({1, 1}, {1, 1}, s, 1.0).empty());
