@@ -215,6 +215,31 @@ TEST(DimensionBuilder, RotationBreaksFrameAndBox) {
     EXPECT_TRUE(dimension_text_geometry(d, s, 1.0).text_box.empty());
 }
 
+TEST(DimensionBuilder, DegenerateAndNonFinitePointsBuildWithoutFailing) {
+    using K = doc::DimKind;
+    const doc::DimKind kinds[] = {{K::Linear{}}, {K::Aligned{}},  {K::Angular{}},   {K::Angular3P{}},
+                                  {K::Diameter{}}, {K::Radius{}}, {K::Ordinate{true}}, {K::ArcLength{}}};
+    for (const double v : {0.0, std::nan(""), HUGE_VAL, 1e308}) {
+        for (const doc::DimKind& kind : kinds) {
+            doc::Dimension d;
+            d.kind = kind;
+            d.defpt = {v, 1, 0};
+            d.p13 = {0, v, 0};
+            d.p14 = {v, v, 0};
+            d.p15 = {1, 0, 0};
+            d.p16 = {0, 1, 0};
+            d.text_mid = {v, 0, 0};
+            d.marks.breaks.push_back({Vec3{v, v, 0}, v, false});
+            d.marks.jog_line = Vec3{v, 0, 0};
+            if (std::holds_alternative<K::Radius>(kind.value)) d.marks.jogged = doc::JoggedRadius{{v, 0, 0}, {0, v, 0}};
+            doc::DimStyle s;
+            s.text_fill = 1;
+            const DimensionGeometry g = dimension_text_geometry(d, s, 1.0);
+            for (const auto& line : g.polylines) EXPECT_LE(line.size(), 5000u);
+        }
+    }
+}
+
 TEST(DimensionGeometryEntry, StyleByNameAndDimscaleFromTheHeader) {
     doc::Document doc;
     doc::DimStyle big;
