@@ -48,6 +48,45 @@ TEST(DrawDimension, FromItsBlockWhenThereIsOne) {
     EXPECT_FALSE(list.truncated);
 }
 
+TEST(DrawDimension, TextBackgroundJustBeforeTheBlocksText) {
+    for (const int fill : {2, 0}) {
+        Scene s;
+        doc::Block block = *s.document.find_block("*D1");
+        doc::MText text;
+        text.insert = {0, 0, 0};
+        text.height = 0.18;
+        text.attach = 5;
+        text.contents = "10.0000";
+        block.entities.insert(doc::Entity{doc::Handle{0x42}, {}, text});
+        s.document.insert_block(std::make_shared<const doc::Block>(std::move(block)));
+        doc::Dimension d = s.dimension();
+        d.overrides["DIMTFILL"] = fill;
+        s.entity.kind = d;
+        const DisplayList list = s.draw();
+        ASSERT_GE(list.primitives.size(), 2u);
+        EXPECT_EQ(list.primitives[0].kind, PrimitiveKind::Stroke);  // the block's line
+        const Primitive& second = list.primitives[1];
+        if (fill == 0) {
+            EXPECT_NE(second.count, 6u);  // straight on to the text
+            continue;
+        }
+        ASSERT_EQ(second.kind, PrimitiveKind::Triangles);
+        ASSERT_EQ(second.count, 6u);
+        // Around the text's middle, moved by the insertion point, one gap
+        // wider than the text on each side.
+        double min_x = 1e9, max_x = -1e9;
+        for (const Vec2 p : list.points(second)) {
+            min_x = std::min(min_x, p.x);
+            max_x = std::max(max_x, p.x);
+        }
+        EXPECT_NEAR((min_x + max_x) / 2, 5.0, 1e-6);
+        EXPECT_GT(max_x - min_x, 2 * 0.09);
+        std::size_t masks = 0;
+        for (const Primitive& p : list.primitives) masks += p.kind == PrimitiveKind::Triangles && p.count == 6;
+        EXPECT_EQ(masks, 1u);
+    }
+}
+
 TEST(DrawDimension, FromComputedGeometryWithoutItsBlockOrTooDeep) {
     Scene s;
     const std::size_t computed = [&] {

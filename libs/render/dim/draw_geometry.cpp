@@ -5,7 +5,7 @@
 #include "doc/text.hpp"
 #include "render/dim/builder.hpp"
 #include "render/display_attributes.hpp"
-#include "render/fill.hpp"
+#include "render/text_draw.hpp"
 
 namespace plandrix::render {
 
@@ -31,6 +31,26 @@ double part_width(const PrimitiveBuilder& builder, const DrawContext& context, c
             if (const auto* mm = std::get_if<doc::Lineweight::Mm100>(&layer->lineweight.value))
                 return mm->value / 100.0;
     return default_width(context.document);
+}
+
+// The laid-out text of the record as glyph geometry again, drawn the way
+// every other text is.
+fonts::GlyphGeometry text_glyphs(const DimensionGeometry& g) {
+    auto points = [](const std::vector<Vec2>& line) {
+        fonts::Polyline out;
+        out.reserve(line.size());
+        for (const Vec2 p : line) out.push_back({p.x, p.y});
+        return out;
+    };
+    fonts::GlyphGeometry out;
+    for (const auto& stroke : g.text_strokes) out.strokes.push_back(points(stroke));
+    for (const auto& rings : g.text_fills) {
+        fonts::Contours contours;
+        for (const auto& ring : rings) contours.push_back(points(ring));
+        out.outlines.push_back(std::move(contours));
+    }
+    out.glyph_records = g.text_triangles;
+    return out;
 }
 
 }  // namespace
@@ -95,10 +115,7 @@ void draw_dimension_geometry(PrimitiveBuilder& builder, const DrawContext& conte
     for (std::size_t i = 0; i < g.polylines.size(); ++i)
         if (g.is_late(i)) stroke(i);
     if (!builder.settings->text) return;
-    const auto text_width = static_cast<float>(lineweight_mm);
-    for (const auto& s : g.text_strokes) builder.stroke(context, text_color, text_width, s);
-    for (const auto& rings : g.text_fills)
-        builder.fill(context.owner, text_color, fill_rings(rings), context.transform);
+    draw_glyph_geometry(builder, context, text_color, static_cast<float>(lineweight_mm), text_glyphs(g));
 }
 
 bool is_text_or_frame_line(const doc::Entity& entity, const DimensionGeometry& geometry) {

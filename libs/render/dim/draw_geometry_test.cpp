@@ -74,6 +74,23 @@ TEST(DrawDimensionGeometry, EmitsLinesFillsBackgroundLateLinesThenText) {
     EXPECT_EQ(t.draw(d).primitives.size(), 11u);
 }
 
+TEST(DrawDimensionGeometry, OutlineFontTextIsFilled) {
+    Drawn t;
+    for (auto& ts : t.document.text_styles)
+        if (ts.name == "Standard") ts.font = "DejaVu Sans";
+    const DisplayList list = t.draw(horizontal(10));
+    // After the 4 lines and 2 arrowheads come the glyphs, filled in the
+    // text colour (ByBlock: the dimension's, index 7 here).
+    ASSERT_GT(list.primitives.size(), 6u);
+    std::size_t filled = 0;
+    for (std::size_t i = 6; i < list.primitives.size(); ++i) {
+        const Primitive& p = list.primitives[i];
+        if (p.kind == PrimitiveKind::Triangles) ++filled;
+        EXPECT_TRUE(p.follow_background);
+    }
+    EXPECT_GE(filled, 5u);  // "10.0000" less the point, at least
+}
+
 TEST(DrawDimensionGeometry, TextFillKinds) {
     struct Case {
         int fill;

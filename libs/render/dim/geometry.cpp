@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "fonts/text_layout.hpp"
-#include "render/dim/arrow_seam.hpp"
+#include "render/arrowhead.hpp"
 
 namespace plandrix::render {
 
@@ -39,8 +39,9 @@ DimLayoutContext DimLayoutContext::make(const doc::Dimension& dimension, const d
     c.dimension = &dimension;
     c.style = &style;
     c.font = font;
-    c.arrow1 = dim::arrow_kind_from_block(style.arrow_block1.empty() ? style.arrow_block : style.arrow_block1);
-    c.arrow2 = dim::arrow_kind_from_block(style.arrow_block2.empty() ? style.arrow_block : style.arrow_block2);
+    auto kind = [](const std::string& name) { return static_cast<dim::ArrowKind>(arrow_kind(name)); };
+    c.arrow1 = kind(style.arrow_block1.empty() ? style.arrow_block : style.arrow_block1);
+    c.arrow2 = kind(style.arrow_block2.empty() ? style.arrow_block : style.arrow_block2);
     c.ticks = c.tick_size > 0.0;
     return c;
 }
@@ -114,7 +115,7 @@ double draw_arrowhead(const DimLayoutContext& c, DimensionGeometry& g, ArrowKind
         add_line(g, {tip - u, tip + u});
         return 0.0;
     }
-    ArrowShape shape = arrow_shape(kind, tip, d, c.arrow_size);
+    Arrowhead shape = arrowhead(tip, d, c.arrow_size, static_cast<render::ArrowKind>(kind));
     for (auto& stroke : shape.strokes) add_line(g, std::move(stroke));
     for (std::size_t i = 0; i + 3 <= shape.fill.size(); i += 3)
         g.fills.push_back({shape.fill[i], shape.fill[i + 1], shape.fill[i + 2]});

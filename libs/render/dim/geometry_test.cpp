@@ -97,6 +97,22 @@ TEST(DimensionShared, TicksAndArrowheadTrims) {
     }
 }
 
+TEST(DimensionShared, ArrowheadShapesByBlockName) {
+    // Outlines become lines, filled shapes triangles of their own.
+    struct Case {
+        const char* block;
+        std::size_t fills;
+        std::size_t lines;
+    };
+    for (const Case& c : {Case{"", 2, 4}, {"_Dot", 48, 4}, {"_Open", 0, 6}, {"_None", 0, 4}}) {
+        doc::DimStyle s;
+        s.arrow_block = c.block;
+        const DimensionGeometry g = dimension_text_geometry(horizontal(10), s, 1.0);
+        EXPECT_EQ(g.fills.size(), c.fills) << c.block;
+        EXPECT_EQ(g.polylines.size(), c.lines) << c.block;
+    }
+}
+
 TEST(DimensionShared, ExtensionLines) {
     doc::DimStyle s;  // offset 0.0625, extension 0.18
     EXPECT_TRUE(dim::extension_line({1, 1}, {1, 1}, s, 1.0).empty());
@@ -197,6 +213,31 @@ TEST(DimensionBuilder, RotationBreaksFrameAndBox) {
     EXPECT_GT(g.text_box[2].y, 1.0);
     d.text = " ";
     EXPECT_TRUE(dimension_text_geometry(d, s, 1.0).text_box.empty());
+}
+
+TEST(DimensionBuilder, DegenerateAndNonFinitePointsBuildWithoutFailing) {
+    using K = doc::DimKind;
+    const doc::DimKind kinds[] = {{K::Linear{}}, {K::Aligned{}},  {K::Angular{}},   {K::Angular3P{}},
+                                  {K::Diameter{}}, {K::Radius{}}, {K::Ordinate{true}}, {K::ArcLength{}}};
+    for (const double v : {0.0, std::nan(""), HUGE_VAL, 1e308}) {
+        for (const doc::DimKind& kind : kinds) {
+            doc::Dimension d;
+            d.kind = kind;
+            d.defpt = {v, 1, 0};
+            d.p13 = {0, v, 0};
+            d.p14 = {v, v, 0};
+            d.p15 = {1, 0, 0};
+            d.p16 = {0, 1, 0};
+            d.text_mid = {v, 0, 0};
+            d.marks.breaks.push_back({Vec3{v, v, 0}, v, false});
+            d.marks.jog_line = Vec3{v, 0, 0};
+            if (std::holds_alternative<K::Radius>(kind.value)) d.marks.jogged = doc::JoggedRadius{{v, 0, 0}, {0, v, 0}};
+            doc::DimStyle s;
+            s.text_fill = 1;
+            const DimensionGeometry g = dimension_text_geometry(d, s, 1.0);
+            for (const auto& line : g.polylines) EXPECT_LE(line.size(), 5000u);
+        }
+    }
 }
 
 TEST(DimensionGeometryEntry, StyleByNameAndDimscaleFromTheHeader) {

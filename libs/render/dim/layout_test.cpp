@@ -116,6 +116,26 @@ TEST(LinearLayout, FitDecisionsWithTooLittleRoom) {
     }
 }
 
+TEST(LinearLayout, AlignedFollowsItsPoints) {
+    doc::Dimension d;
+    d.kind.value = doc::DimKind::Aligned{};
+    d.p13 = {0, 0, 0};
+    d.p14 = {3, 4, 0};
+    d.defpt = {3 - 0.8, 4 + 0.6, 0};  // one unit to the left of the points
+    doc::DimStyle s;
+    s.text_inside_horizontal = false;
+    const DimensionGeometry g = dimension_text_geometry(d, s, 1.0);
+    EXPECT_DOUBLE_EQ(g.measurement, 5.0);
+    EXPECT_EQ(g.text, "5.0000");
+    EXPECT_NEAR(g.text_rotation, std::atan2(4.0, 3.0), 1e-12);
+    expect_near(g.text_position, {1.5 - 0.8, 2 + 0.6});
+    // Extension lines run from the points out to the dimension line.
+    const auto ext = lines_of_kind(g, 1);
+    ASSERT_EQ(ext.size(), 2u);
+    expect_near(ext[0][0], Vec2{-0.8, 0.6} * 0.0625);
+    expect_near(ext[0][1], Vec2{-0.8, 0.6} * 1.18);
+}
+
 TEST(LinearLayout, VerticalPlacement) {
     const doc::Dimension d = horizontal(10);
     doc::DimStyle s;
