@@ -126,6 +126,27 @@ TEST(Emitters, PatternStrokesCutDotsAsPointsOrStrokeWholeWhenLinetypesAreOff) {
     EXPECT_EQ(plain.list.primitives[0].count, 2u);
 }
 
+TEST(Emitters, ComplexLinetypeTextsOnlyWithTheTextSwitch) {
+    doc::Linetype pattern = dash_dot();
+    pattern.pattern = {pattern.pattern[0], pattern.pattern[1]};  // dash 1, gap 1
+    pattern.pattern[1].text = "A";
+    const doc::Document d;
+    DrawContext ctx;
+    ctx.document = &d;
+    const StrokeStyle style{pattern, &ctx, 1.0, kRed, 0.0f};
+    const std::vector<Vec2> path{{0, 0}, {4, 0}};
+
+    auto with_text = builder();
+    style.stroke(with_text, path);
+    auto no_text_settings = std::make_shared<RenderSettings>();
+    no_text_settings->text = false;
+    PrimitiveBuilder without(no_text_settings);
+    style.stroke(without, path);
+
+    EXPECT_EQ(kinds(without.list), (std::vector<PrimitiveKind>{PrimitiveKind::Stroke, PrimitiveKind::Stroke}));
+    EXPECT_GT(with_text.list.primitives.size(), without.list.primitives.size());
+}
+
 // A colour-dependent table whose style for index 1 (red) prints round ends,
 // in blue, 0.5 mm wide.
 std::shared_ptr<const PlotStyleContext> red_round_ends() {

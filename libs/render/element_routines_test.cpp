@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/text_draw.hpp"
+
 namespace plandrix::render {
 namespace {
 
@@ -114,6 +116,35 @@ TEST(ElementRoutines, EntityFiltersKeepDrawingOrder) {
     const auto solids = solid_entities(d.model);
     ASSERT_EQ(solids.size(), 1u);
     EXPECT_EQ(solids[0]->handle.value, 0x14u);
+}
+
+doc::Entity text_at(double x, double y, std::uint64_t h) {
+    doc::Text t;
+    t.insert = {x, y, 0};
+    t.height = 1.0;
+    t.value = "AB";
+    return make(t, h);
+}
+
+TEST(ElementRoutines, TextMasksSkipTextsOnASolidAndStopAfter64Texts) {
+    doc::Document d;
+    doc::Solid big;
+    big.corners = {doc::Vec3{-1, -1, 0}, doc::Vec3{9, -1, 0}, doc::Vec3{-1, 9, 0}, doc::Vec3{9, 9, 0}};
+    std::vector<doc::Entity> block{make(big, 1), text_at(0, 0, 2), make(doc::Line{}, 3), text_at(100, 0, 4)};
+    const doc::Store two_texts = doc::Store::from_entities(block);
+    const auto solids = solid_entities(two_texts);
+
+    const auto masks = text_mask_outlines(two_texts, d, solids, 0.5);
+    ASSERT_EQ(masks.size(), 1u);  // the text on the solid needs no mask
+    const auto plain = text_box_corners(d, text_at(100, 0, 4), 0.0);
+    ASSERT_TRUE(plain);
+    EXPECT_NEAR(masks[0][0].x, (*plain)[0].x - 0.5, 1e-9);
+    EXPECT_NEAR(masks[0][0].y, (*plain)[0].y - 0.5, 1e-9);
+    EXPECT_EQ(text_mask_outlines(two_texts, d, {}, 0.0).size(), 2u);
+
+    std::vector<doc::Entity> many;
+    for (std::uint64_t i = 0; i < 65; ++i) many.push_back(text_at(100.0 * static_cast<double>(i), 0, 0x10 + i));
+    EXPECT_EQ(text_mask_outlines(doc::Store::from_entities(many), d, {}, 0.0).size(), 64u);
 }
 
 TEST(ElementRoutines, SolidContainsOnlyStrictlyInsidePoints) {
