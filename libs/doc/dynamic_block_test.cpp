@@ -13,9 +13,9 @@ TEST(DynamicBlock, OnlyKeptRecordsWithTheEnhancedBlockEntry) {
     EXPECT_FALSE(is_dynamic_block(d, "*Model_Space"));
 
     dxf_raw::RawSections raw;
-    raw.table_entries[{"BLOCK_RECORD", "DOOR"}] = Handle{0x40};
-    raw.table_entries[{"BLOCK_RECORD", "WINDOW"}] = Handle{0x41};
-    raw.table_entries[{"BLOCK_RECORD", "BARE"}] = std::nullopt;
+    raw.symbol_extras[{"BLOCK_RECORD", "DOOR"}] = {.has_xdictionary = true, .xdictionary = 0x40};
+    raw.symbol_extras[{"BLOCK_RECORD", "WINDOW"}] = {.has_xdictionary = true, .xdictionary = 0x41};
+    raw.symbol_extras[{"BLOCK_RECORD", "BARE"}] = {.reactors = {0x40}};
     raw.objects.push_back({"DICTIONARY", {{3, "ACAD_XREC_ROUNDTRIP"}, {350, "42"}, {3, "ACAD_ENHANCEDBLOCK"}}, Handle{0x40}});
     raw.objects.push_back({"DICTIONARY", {{3, "acad_enhancedblock"}, {1, "ACAD_ENHANCEDBLOCK"}}, Handle{0x41}});
     d.raw_sections = make_shared_record<dxf_raw::RawSections>(std::move(raw));
