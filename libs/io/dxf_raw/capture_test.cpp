@@ -1,0 +1,186 @@
+// Which objects a read keeps, and what it keeps of modelled records.
+
+#include <gtest/gtest.h>
+
+#include "io/dxf_raw/capture.hpp"
+#include "io/dxf_raw/merge_parts.hpp"
+#include "io/open.hpp"
+
+namespace plandrix::io::dxf_raw {
+namespace {
+
+dxf::Group T(std::int32_t code, std::string text) { return {code, dxf::Value::text(std::move(text))}; }
+
+// OBJECTS records as groups; the keep rule runs over them until it settles,
+// as a read does.
+struct Objects {
+    Groups groups;
+    void add(std::string type, std::string handle, std::string owner, std::vector<dxf::Group> more = {}) {
+        groups.push_back(T(0, std::move(type)));
+        groups.push_back(T(5, std::move(handle)));
+        groups.push_back(T(330, std::move(owner)));
+        groups.insert(groups.end(), more.begin(), more.end());
+    }
+
+    // Handle text to keep flag.
+    std::map<std::string, bool> keep(const EntityHandleMap& entities,
+                                     const std::unordered_map<std::string, std::string>& xdictionaries = {}) const {
+        const std::vector<SectionRecord> records = split_records(GroupView(groups));
+        std::vector<RecordHeader> headers;
+        for (const SectionRecord& r : records) headers.push_back(read_record_header(r.groups));
+        std::unordered_map<std::string, std::size_t> index;
+        for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(*headers[i].handle, i);
+        const OwnerLists owners = collect_owner_lists(records, headers);
+        const SymbolIndex symbols;
+        KeepRule rule{records, headers, index, owners, headers.front().handle, dictionary_entries(records.front().groups),
+                      entities, xdictionaries, symbols};
+        std::vector<bool> flags = rule.object_keep_flags({});
+        for (int i = 0; i < 64; ++i) {
+            std::vector<bool> next = rule.object_keep_flags(flags);
+            if (next == flags) break;
+            flags = std::move(next);
+        }
+        std::map<std::string, bool> out;
+        for (std::size_t i = 0; i < records.size(); ++i) out.emplace(*headers[i].handle + "#" + std::to_string(i), flags[i]);
+        return out;
+    }
+};
+
+TEST(KeepRule, FollowsChainsOfOwners) {
+    Objects o;
+    o.add("DICTIONARY", "C", "0",
+          {T(3, "PLANDRIX_CONSTRAINTS"), T(350, "P1"), T(3, "ACAD_LAYOUT"), T(350, "L1"), T(3, "ACAD_MATERIAL"),
+           T(350, "M1"), T(3, "DUPE"), T(350, "D1")});
+    o.add("DICTIONARY", "P1", "C");
+    o.add("DICTIONARY", "L1", "C");
+    o.add("DICTIONARY", "M1", "C", {T(3, "X"), T(360, "Z1")});
+    o.add("MATERIAL", "M2", "M1");
+    o.add("XRECORD", "Z1", "0");  // placed under the object naming it
+    o.add("XRECORD", "S1", "S1");  // owns itself
+    o.add("XRECORD", "A1", "A2");
+    o.add("XRECORD", "A2", "A1");
+    o.add("XRECORD", "E1", "U");  // owned by an unmodelled entity
+    o.add("XRECORD", "E2", "L");  // owned by a modelled one
+    o.add("XRECORD", "D1", "C");
+    o.add("XRECORD", "D1", "C");  // a handle used twice
+    o.add("XRECORD", "P2", "P1");
+    const auto keep = o.keep({{"U", true}, {"L", false}});
+    const std::map<std::string, bool> want{
+        {"C#0", false},  {"P1#1", false}, {"L1#2", false}, {"M1#3", true},  {"M2#4", true},
+        {"Z1#5", true},  {"S1#6", false}, {"A1#7", false}, {"A2#8", false}, {"E1#9", true},
+        {"E2#10", false}, {"D1#11", true}, {"D1#12", false}, {"P2#13", false}};
+    EXPECT_EQ(keep, want);
+}
+
+TEST(KeepRule, WalksStopAfterSixtyFourOwners) {
+    for (const int depth : {63, 64}) {
+        Objects o;
+        o.add("DICTIONARY", "C", "0", {T(3, "DEEP"), T(350, "100")});
+        // Listed from the bottom of the chain up, so the first walk is the
+        // longest.
+        for (int k = depth; k >= 0; --k)
+            o.add("XRECORD", std::to_string(100 + k), k == 0 ? "C" : std::to_string(100 + k - 1));
+        const auto keep = o.keep({});
+        EXPECT_EQ(keep.at(std::to_string(100 + depth) + "#1"), depth < 64) << depth;
+    }
+}
+
+TEST(KeepRule, ExtensionDictionariesOfModelledRecords) {
+    Objects o;
+    o.add("DICTIONARY", "C", "0");
+    o.add("DICTIONARY", "X1", "L", {T(3, "ACAD_SORTENTS"), T(360, "S1"), T(3, "THIRD"), T(360, "T1")});
+    o.add("SORTENTSTABLE", "S1", "X1");
+    o.add("XRECORD", "T1", "X1");
+    o.add("DICTIONARY", "X2", "L2", {T(3, "ACAD_DIMASSOC"), T(360, "S2")});
+    o.add("DIMASSOC", "S2", "X2");
+    // A dictionary owned by another object keeps such entries.
+    o.add("DICTIONARY", "N1", "U", {T(3, "ACAD_SORTENTS"), T(360, "S3")});
+    o.add("SORTENTSTABLE", "S3", "N1");
+    const auto keep = o.keep({{"L", false}, {"L2", false}, {"U", true}}, {{"L", "X1"}, {"L2", "X2"}});
+    const std::map<std::string, bool> want{{"C#0", false}, {"X1#1", true}, {"S1#2", false}, {"T1#3", true},
+                                           {"X2#4", false}, {"S2#5", false}, {"N1#6", true}, {"S3#7", true}};
+    EXPECT_EQ(keep, want);
+}
+
+TEST(RecordExtras, ForeignExtendedDataAndEntityGroups) {
+    Groups line{T(5, "1"), T(100, "AcDbEntity"), T(8, "0"), T(347, "2A"), T(420, "255"), T(430, "RAL$1000"),
+                T(284, "1"), T(100, "AcDbLine"), T(347, "99")};
+    const std::vector<std::pair<std::string, std::vector<dxf::Group>>> apps{
+        {"ACAD", {T(1000, "a")}},
+        {"AcadAnnotative", {T(1000, "b")}},
+        {"PLANDRIX", {T(1000, "c")}},
+        {"BadCode", {T(62, "1")}},
+        {"Unbalanced", {T(1002, "}"), T(1002, "{")}},
+        {"Other", {T(1002, "{"), T(1000, "d"), T(1002, "}")}},
+    };
+    for (const auto& [app, groups] : apps) {
+        line.push_back(T(1001, app));
+        line.insert(line.end(), groups.begin(), groups.end());
+    }
+    const RawExtras x = record_extras("LINE", GroupView(line), true, false, {});
+    EXPECT_EQ(x.xdata, (std::vector<RawTag>{{1001, "ACAD"}, {1000, "a"}, {1001, "Other"}, {1002, "{"},
+                                            {1000, "d"}, {1002, "}"}}));
+    EXPECT_EQ(x.extra_groups, (std::vector<RawTag>{{347, "2A"}, {284, "1"}}));
+    EXPECT_EQ(x.true_color, (std::pair<std::string, std::string>{"255", "RAL$1000"}));
+    // A dimension's ACAD block belongs to the model.
+    EXPECT_TRUE(record_extras("DIMENSION", GroupView(line), true, false, {}).xdata.size() == 4);
+    // An unmodelled record keeps no entity groups; a blank colour name is no colour name.
+    const Groups blank{T(100, "AcDbEntity"), T(420, "1"), T(430, "  "), T(347, "2")};
+    EXPECT_EQ(record_extras("X", GroupView(blank), true, true, {}), RawExtras{});
+    EXPECT_FALSE(record_extras("X", GroupView(blank), true, false, {}).true_color);
+}
+
+TEST(RecordExtras, LargeBlockLeftOutLaterOneKept) {
+    Groups g{T(1001, "Big")};
+    for (int i = 0; i < 20000; ++i) g.push_back(T(1000, "x"));
+    g.push_back(T(1001, "Small"));
+    for (int i = 0; i < 100; ++i) g.push_back(T(1070, "1"));
+    const RawExtras x = record_extras("LINE", GroupView(g), true, false, {});
+    ASSERT_EQ(x.xdata.size(), 101u);
+    EXPECT_EQ(x.xdata.front(), (RawTag{1001, "Small"}));
+}
+
+doc::Document open_text(const std::string& text) {
+    auto opened = open({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "kept.dxf");
+    return opened ? std::move(opened->document) : doc::Document{};
+}
+
+TEST(Capture, SectionNamesAndTheStoreItReplaces) {
+    const std::string objects =
+        "0\nDICTIONARY\n5\nC\n330\n0\n3\nMINE\n350\nA0\n0\nXRECORD\n5\nA0\n330\nC\n1\nkept\n0\nENDSEC\n";
+    // Upper-case OBJECTS only; data store and header in any case.
+    const doc::Document lower = open_text("0\nSECTION\n2\nheader\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n"
+                                          "0\nSECTION\n2\nobjects\n0\n" + objects.substr(2) +
+                                          "0\nSECTION\n2\nacdsdata\n0\nACDSRECORD\n90\n1\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_TRUE(lower.raw_sections->objects.empty());
+    EXPECT_EQ(lower.raw_sections->acds_data, (std::vector<RawTag>{{0, "ACDSRECORD"}, {90, "1"}}));
+    EXPECT_EQ(lower.raw_sections->acadver, "AC1032");
+    const doc::Document upper = open_text("0\nSECTION\n2\nOBJECTS\n0\n" + objects.substr(2) + "0\nEOF\n");
+    ASSERT_EQ(upper.raw_sections->objects.size(), 1u);
+    EXPECT_EQ(upper.raw_sections->objects.front().record_type, "XRECORD");
+    EXPECT_FALSE(upper.raw_sections->acadver);
+    // Only an $ACADVER: the new drawing's store stays.
+    const doc::Document plain = open_text("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1024\n0\nENDSEC\n0\nEOF\n");
+    EXPECT_EQ(*plain.raw_sections, RawSections{});
+    // $ACADVER followed by another variable records nothing.
+    const doc::Document no_value = open_text("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n9\n$X\n0\nENDSEC\n0\nSECTION\n2\n"
+                                             "OBJECTS\n0\n" + objects.substr(2) + "0\nEOF\n");
+    EXPECT_FALSE(no_value.raw_sections->acadver);
+}
+
+TEST(Capture, ClassNamesByNumber) {
+    std::string classes = "0\nSECTION\n2\nCLASSES\n";
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"}) classes += "0\nCLASS\n1\n" + std::string(name) + "\n";
+    classes += "0\nENDSEC\n";
+    const std::string objects =
+        "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n3\nP\n350\nA0\n3\nQ\n350\nA1\n"
+        "0\nACAD_PROXY_OBJECT\n5\nA0\n330\nC\n102\n{ACAD_REACTORS\n91\n500\n102\n}\n91\n501\n"
+        "0\nACAD_PROXY_OBJECT\n5\nA1\n330\nC\n91\n499\n0\nENDSEC\n";
+    const doc::Document d = open_text(classes + objects + "0\nEOF\n");
+    EXPECT_EQ(d.raw_sections->class_names, (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+    EXPECT_TRUE(d.raw_sections->all_classes_kept);
+    EXPECT_EQ(d.raw_sections->classes.size(), 3u);
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_raw
