@@ -39,7 +39,8 @@ std::vector<IndexedRecord> index_records(const Groups& groups);
 GroupView record_body(const IndexedRecord& record, const Groups& groups);
 // The groups of a built record (code-0 group first) after its code-0 group.
 GroupView kept_record_body(const Groups& record);
-// The largest hexadecimal value of a code-5 or code-105 group; 0 for none.
+// The largest hexadecimal value of a record's code-5 or code-105 group (a
+// header variable's value is none); 0 for none.
 std::uint64_t highest_handle(const Groups& groups);
 // The code-5 value right after the code-9 "$HANDSEED"; 0 when none reads.
 std::uint64_t handle_seed(const Groups& groups);

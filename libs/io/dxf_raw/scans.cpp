@@ -39,11 +39,15 @@ std::vector<IndexedRecord> index_records(const Groups& groups) {
 
 std::uint64_t highest_handle(const Groups& groups) {
     std::uint64_t top = 0;
-    for (const dxf::Group& g : groups)
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const dxf::Group& g = groups[i];
+        // A header variable's value ($HANDSEED) is no record's handle.
+        if (i > 0 && groups[i - 1].code == 9) continue;
         if (g.code == 5 || g.code == 105)
             if (auto v = g.value.is_text() ? doc::Handle::parse_hex(g.value.raw_text())
                                            : doc::Handle::parse_hex(g.value.to_text()))
                 top = std::max(top, *v);
+    }
     return top;
 }
 
