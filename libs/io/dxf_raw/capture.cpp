@@ -72,10 +72,6 @@ void apply_xdata(doc::Document& document, std::map<std::uint64_t, std::vector<Ra
     }
 }
 
-void gather_handles(std::vector<std::string>& out, std::int32_t code, std::string_view text) {
-    if (is_handle_code(code)) out.push_back(normalize_handle_text(text));
-}
-
 }  // namespace
 
 OwnerLists collect_owner_lists(const std::vector<SectionRecord>& objects, const std::vector<RecordHeader>& headers) {
@@ -99,10 +95,10 @@ bool KeepRule::is_kept_extension_dictionary(std::size_t index) {
     bool answer = false;
     if (index < objects.size()) {
         const RecordHeader& h = headers[index];
-        if (h.handle && h.owner && !object_index.contains(*h.owner)) {
+        if (h.handle && h.owner && !contains_text(object_index, *h.owner)) {
             const auto x = xdictionaries.find(*h.owner);
             if (x != xdictionaries.end() && x->second == *h.handle)
-                answer = entities.contains(*h.owner) || symbols.contains(*h.owner);
+                answer = contains_text(entities, *h.owner) || symbols.contains(*h.owner);
         }
     }
     memory.emplace(index, answer);
@@ -133,7 +129,7 @@ std::vector<bool> KeepRule::object_keep_flags(const std::vector<bool>& previous)
                 owner = h.owner;
             } else if (auto lists = owner_lists.find(*h.handle); lists != owner_lists.end() && !lists->second.empty()) {
                 for (const std::string& o : lists->second) {
-                    const auto oi = object_index.find(o);
+                    const auto oi = find_text(object_index, o);
                     if (oi != object_index.end() && oi->second < previous.size() && previous[oi->second]) {
                         owner = o;
                         break;
@@ -142,7 +138,7 @@ std::vector<bool> KeepRule::object_keep_flags(const std::vector<bool>& previous)
                 if (!owner) owner = lists->second.front();
             }
             if (!owner) break;
-            const auto self = object_index.find(*h.handle);
+            const auto self = find_text(object_index, *h.handle);
             if (self == object_index.end() || self->second != cur) break;
             if (root_handle && *owner == *root_handle) {
                 const auto entry = std::find_if(root_entries.begin(), root_entries.end(),
@@ -150,7 +146,7 @@ std::vector<bool> KeepRule::object_keep_flags(const std::vector<bool>& previous)
                 result = entry != root_entries.end() && !is_modelled_root_entry(entry->first);
                 break;
             }
-            if (const auto oi = object_index.find(*owner); oi != object_index.end()) {
+            if (const auto oi = find_text(object_index, *owner); oi != object_index.end()) {
                 if (is_kept_extension_dictionary(oi->second)) {
                     bool rebuilt = false;
                     for (const auto& [name, handle] : dictionary_entries(objects[oi->second].groups))
@@ -169,7 +165,7 @@ std::vector<bool> KeepRule::object_keep_flags(const std::vector<bool>& previous)
                                      [](const auto& e) { return !is_rebuilt_entry(e.first); });
                 break;
             }
-            const auto e = entities.find(*owner);
+            const auto e = find_text(entities, *owner);
             result = e != entities.end() && e->second;
             break;
         }
@@ -180,17 +176,16 @@ std::vector<bool> KeepRule::object_keep_flags(const std::vector<bool>& previous)
 }
 
 RawExtras record_extras(std::string_view record_type, const GroupView& groups, bool entity_mode, bool unmodelled,
-                        const std::unordered_set<std::string>& kept_handles) {
+                        const KeptHandles& kept_handles) {
     RawExtras x;
     const RecordHeader h = read_record_header(groups);
-    if (h.xdictionary && kept_handles.contains(*h.xdictionary))
-        if (auto v = valid_handle(*h.xdictionary)) {
+    if (h.xdictionary)
+        if (auto v = valid_handle(*h.xdictionary); v && kept_handles.contains(*v)) {
             x.has_xdictionary = true;
             x.xdictionary = *v;
         }
     for (const std::string& r : h.reactors)
-        if (kept_handles.contains(r))
-            if (auto v = valid_handle(r)) x.reactors.push_back(*v);
+        if (auto v = valid_handle(r); v && kept_handles.contains(*v)) x.reactors.push_back(*v);
 
     // Extended data, one application block at a time.
     std::size_t i = 0;
@@ -258,7 +253,7 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
 
     EntityHandleMap entities;
     for_each_document_entity(document, [&](const doc::Entity& e) {
-        entities.try_emplace(hex(e.handle.value), doc::holds_alternative<doc::Unknown>(e.kind));
+        entities.try_emplace(e.handle.value, doc::holds_alternative<doc::Unknown>(e.kind));
     });
     const SymbolIndex symbols = index_symbol_records(tables, blocks, objects);
 
@@ -275,11 +270,11 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
     std::vector<RecordHeader> headers;
     headers.reserve(objects.size());
     for (const SectionRecord& r : objects) headers.push_back(read_record_header(r.groups));
-    std::unordered_map<std::string, std::size_t> object_index;
+    ObjectIndex object_index;
     object_index.reserve(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (headers[i].handle && valid_handle(*headers[i].handle) && !entities.contains(*headers[i].handle))
-            object_index.try_emplace(*headers[i].handle, i);
+        if (const auto v = headers[i].handle ? valid_handle(*headers[i].handle) : std::nullopt; v && !entities.contains(*v))
+            object_index.try_emplace(*v, i);
 
     std::optional<std::string> root_handle;
     std::vector<std::pair<std::string, std::string>> root_entries;
@@ -303,17 +298,19 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
     }
 
     RawSections raw;
-    std::unordered_set<std::string> kept_handles;
+    KeptHandles kept_handles{.index = &object_index, .kept = std::vector<bool>(objects.size(), false)};
+    const auto kept_count = static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
+    raw.objects.reserve(std::min(kept_count, kMaxKept));
     for (std::size_t i = 0; i < objects.size() && raw.objects.size() < kMaxKept; ++i) {
         if (!flags[i]) continue;
         const RecordHeader& h = headers[i];
         const auto handle = h.handle ? valid_handle(*h.handle) : std::nullopt;
         if (!handle) continue;
         std::vector<RawTag> tags = converted(objects[i].groups);
-        if (h.owner && !object_index.contains(*h.owner)) {
+        if (h.owner && !contains_text(object_index, *h.owner)) {
             const auto x = xdictionaries.find(*h.owner);
             if (x != xdictionaries.end() && x->second == *h.handle &&
-                (entities.contains(*h.owner) || symbols.contains(*h.owner))) {
+                (contains_text(entities, *h.owner) || symbols.contains(*h.owner))) {
                 std::vector<RawTag> kept;
                 kept.reserve(tags.size());
                 for (std::size_t t = 0; t < tags.size(); ++t) {
@@ -327,13 +324,13 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
                 tags = std::move(kept);
             }
         }
-        const std::string key = hex(*handle);
         if (root_handle && h.owner && *h.owner == *root_handle) {
+            const std::string key = hex(*handle);
             const auto entry = std::find_if(root_entries.begin(), root_entries.end(),
                                             [&](const auto& e) { return e.second == key; });
             if (entry != root_entries.end()) raw.nod_entries.emplace_back(entry->first, *handle);
         }
-        kept_handles.insert(key);
+        kept_handles.kept[i] = true;
         raw.objects.push_back({objects[i].record_type, std::move(tags), doc::Handle{*handle}});
     }
 
@@ -343,7 +340,7 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
     auto entity_extras = [&](const SectionRecord& r) {
         const RecordHeader h = read_record_header(r.groups);
         if (!h.handle) return;
-        const auto e = entities.find(*h.handle);
+        const auto e = find_text(entities, *h.handle);
         if (e == entities.end()) return;
         RawExtras x = record_extras(r.record_type, r.groups, true, e->second, kept_handles);
         const auto handle = valid_handle(*h.handle);
@@ -371,7 +368,11 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
 
     // The record types in use decide which classes stay when not all can.
     std::unordered_set<std::string> types_in_use;
-    for (const RawRecord& o : raw.objects) types_in_use.insert(name_key(o.record_type));
+    const std::string* last_type = nullptr;
+    for (const RawRecord& o : raw.objects) {
+        if (last_type == nullptr || *last_type != o.record_type) types_in_use.insert(name_key(o.record_type));
+        last_type = &o.record_type;
+    }
     for_each_document_entity(document, [&](const doc::Entity& e) {
         if (const auto* u = doc::get_if<doc::Unknown>(&e.kind)) types_in_use.insert(name_key(u->dxf_type));
     });
@@ -404,27 +405,32 @@ void capture(const std::vector<dxf::Section>& sections, doc::Document& document)
     }
 
     // Symbol records that kept content points to.
-    std::vector<std::string> referenced;
+    // The index holds valid handles only, so it is looked up by value.
+    std::unordered_map<std::uint64_t, const SymbolKey*> symbol_values;
+    for (const auto& [text, key] : symbols)
+        if (const auto v = valid_handle(text)) symbol_values.emplace(*v, &key);
+    auto reference = [&](std::int32_t code, std::string_view text) {
+        if (!is_handle_code(code) || symbol_values.empty()) return;
+        const auto v = valid_handle(text);
+        if (!v) return;
+        const auto s = symbol_values.find(*v);
+        if (s != symbol_values.end() && !kept_handles.contains(*v)) raw.referenced_symbols.insert_or_assign(*v, *s->second);
+    };
     for (const RawRecord& o : raw.objects)
-        for (const RawTag& t : o.tags) gather_handles(referenced, t.code, t.value);
+        for (const RawTag& t : o.tags) reference(t.code, t.value);
     auto from_extras = [&](const RawExtras& x) {
-        for (const RawTag& t : x.xdata) gather_handles(referenced, t.code, t.value);
-        for (const RawTag& t : x.extra_groups) gather_handles(referenced, t.code, t.value);
+        for (const RawTag& t : x.xdata) reference(t.code, t.value);
+        for (const RawTag& t : x.extra_groups) reference(t.code, t.value);
     };
     for (const auto& [h, x] : raw.entity_extras) from_extras(x);
     for (const auto& [k, x] : raw.symbol_extras) from_extras(x);
     for_each_document_entity(document, [&](const doc::Entity& e) {
-        for (const RawTag& t : e.common.xdata) gather_handles(referenced, t.code, t.value);
+        for (const RawTag& t : e.common.xdata) reference(t.code, t.value);
     });
     for_each_document_entity(document, [&](const doc::Entity& e) {
         if (const auto* u = doc::get_if<doc::Unknown>(&e.kind))
-            for (const RawTag& t : u->tags) gather_handles(referenced, t.code, t.value);
+            for (const RawTag& t : u->tags) reference(t.code, t.value);
     });
-    for (const std::string& text : referenced) {
-        const auto s = symbols.find(text);
-        if (s == symbols.end() || kept_handles.contains(text)) continue;
-        if (auto v = valid_handle(text)) raw.referenced_symbols.insert_or_assign(*v, s->second);
-    }
 
     for (const dxf::Section& s : sections) {
         if (!doc::text::iequals(s.name, "ACDSDATA")) continue;

@@ -21,10 +21,25 @@ namespace plandrix::io::dxf_raw {
 // the foreign extended data their records carried.
 void capture(const std::vector<dxf::Section>& sections, doc::Document& document);
 
-// Canonical handle text of a document entity to whether it is unmodelled.
-using EntityHandleMap = std::unordered_map<std::string, bool>;
+// Handle of a document entity to whether it is unmodelled.
+using EntityHandleMap = std::unordered_map<std::uint64_t, bool>;
+// Handle of an OBJECTS record to its position; the first record wins.
+using ObjectIndex = std::unordered_map<std::uint64_t, std::size_t>;
+
 // A handle text to the texts of the records naming it by a code-360 group.
 using OwnerLists = std::unordered_map<std::string, std::vector<std::string>>;
+
+// The handles of the objects a read keeps: records the object index names
+// whose position is marked kept.
+struct KeptHandles {
+    const ObjectIndex* index = nullptr;
+    std::vector<bool> kept;
+    bool contains(std::uint64_t handle) const {
+        if (index == nullptr) return false;
+        const auto it = index->find(handle);
+        return it != index->end() && it->second < kept.size() && kept[it->second];
+    }
+};
 
 // Every OBJECTS record's code-360 children, each owner listed once per child.
 OwnerLists collect_owner_lists(const std::vector<SectionRecord>& objects, const std::vector<RecordHeader>& headers);
@@ -33,7 +48,7 @@ OwnerLists collect_owner_lists(const std::vector<SectionRecord>& objects, const 
 struct KeepRule {
     const std::vector<SectionRecord>& objects;
     const std::vector<RecordHeader>& headers;  // one per object
-    const std::unordered_map<std::string, std::size_t>& object_index;
+    const ObjectIndex& object_index;
     const OwnerLists& owner_lists;
     std::optional<std::string> root_handle;
     std::vector<std::pair<std::string, std::string>> root_entries;
@@ -54,6 +69,6 @@ struct KeepRule {
 // What the model does not keep of a modelled record. `entity_mode` reads
 // the entity part after "AcDbEntity"; table mode reads a LAYER record.
 RawExtras record_extras(std::string_view record_type, const GroupView& groups, bool entity_mode, bool unmodelled,
-                        const std::unordered_set<std::string>& kept_handles);
+                        const KeptHandles& kept_handles);
 
 }  // namespace plandrix::io::dxf_raw

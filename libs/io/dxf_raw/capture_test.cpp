@@ -28,8 +28,9 @@ struct Objects {
         const std::vector<SectionRecord> records = split_records(GroupView(groups));
         std::vector<RecordHeader> headers;
         for (const SectionRecord& r : records) headers.push_back(read_record_header(r.groups));
-        std::unordered_map<std::string, std::size_t> index;
-        for (std::size_t i = 0; i < records.size(); ++i) index.try_emplace(*headers[i].handle, i);
+        ObjectIndex index;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            index.try_emplace(*doc::Handle::parse_hex(*headers[i].handle), i);
         const OwnerLists owners = collect_owner_lists(records, headers);
         const SymbolIndex symbols;
         KeepRule rule{records, headers, index, owners, headers.front().handle, dictionary_entries(records.front().groups),
@@ -49,26 +50,26 @@ struct Objects {
 TEST(KeepRule, FollowsChainsOfOwners) {
     Objects o;
     o.add("DICTIONARY", "C", "0",
-          {T(3, "PLANDRIX_CONSTRAINTS"), T(350, "P1"), T(3, "ACAD_LAYOUT"), T(350, "L1"), T(3, "ACAD_MATERIAL"),
-           T(350, "M1"), T(3, "DUPE"), T(350, "D1")});
-    o.add("DICTIONARY", "P1", "C");
-    o.add("DICTIONARY", "L1", "C");
-    o.add("DICTIONARY", "M1", "C", {T(3, "X"), T(360, "Z1")});
-    o.add("MATERIAL", "M2", "M1");
-    o.add("XRECORD", "Z1", "0");  // placed under the object naming it
-    o.add("XRECORD", "S1", "S1");  // owns itself
-    o.add("XRECORD", "A1", "A2");
-    o.add("XRECORD", "A2", "A1");
-    o.add("XRECORD", "E1", "U");  // owned by an unmodelled entity
-    o.add("XRECORD", "E2", "L");  // owned by a modelled one
-    o.add("XRECORD", "D1", "C");
-    o.add("XRECORD", "D1", "C");  // a handle used twice
-    o.add("XRECORD", "P2", "P1");
-    const auto keep = o.keep({{"U", true}, {"L", false}});
+          {T(3, "PLANDRIX_CONSTRAINTS"), T(350, "9A"), T(3, "ACAD_LAYOUT"), T(350, "1A"), T(3, "ACAD_MATERIAL"),
+           T(350, "3A"), T(3, "DUPE"), T(350, "DA")});
+    o.add("DICTIONARY", "9A", "C");
+    o.add("DICTIONARY", "1A", "C");
+    o.add("DICTIONARY", "3A", "C", {T(3, "X"), T(360, "2A")});
+    o.add("MATERIAL", "3B", "3A");
+    o.add("XRECORD", "2A", "0");  // placed under the object naming it
+    o.add("XRECORD", "5A", "5A");  // owns itself
+    o.add("XRECORD", "AA", "AB");
+    o.add("XRECORD", "AB", "AA");
+    o.add("XRECORD", "E1", "EE");  // owned by an unmodelled entity
+    o.add("XRECORD", "E2", "EF");  // owned by a modelled one
+    o.add("XRECORD", "DA", "C");
+    o.add("XRECORD", "DA", "C");  // a handle used twice
+    o.add("XRECORD", "9B", "9A");
+    const auto keep = o.keep({{0xEE, true}, {0xEF, false}});
     const std::map<std::string, bool> want{
-        {"C#0", false},  {"P1#1", false}, {"L1#2", false}, {"M1#3", true},  {"M2#4", true},
-        {"Z1#5", true},  {"S1#6", false}, {"A1#7", false}, {"A2#8", false}, {"E1#9", true},
-        {"E2#10", false}, {"D1#11", true}, {"D1#12", false}, {"P2#13", false}};
+        {"C#0", false},  {"9A#1", false}, {"1A#2", false}, {"3A#3", true},  {"3B#4", true},
+        {"2A#5", true},  {"5A#6", false}, {"AA#7", false}, {"AB#8", false}, {"E1#9", true},
+        {"E2#10", false}, {"DA#11", true}, {"DA#12", false}, {"9B#13", false}};
     EXPECT_EQ(keep, want);
 }
 
@@ -88,17 +89,17 @@ TEST(KeepRule, WalksStopAfterSixtyFourOwners) {
 TEST(KeepRule, ExtensionDictionariesOfModelledRecords) {
     Objects o;
     o.add("DICTIONARY", "C", "0");
-    o.add("DICTIONARY", "X1", "L", {T(3, "ACAD_SORTENTS"), T(360, "S1"), T(3, "THIRD"), T(360, "T1")});
-    o.add("SORTENTSTABLE", "S1", "X1");
-    o.add("XRECORD", "T1", "X1");
-    o.add("DICTIONARY", "X2", "L2", {T(3, "ACAD_DIMASSOC"), T(360, "S2")});
-    o.add("DIMASSOC", "S2", "X2");
+    o.add("DICTIONARY", "EA", "EF", {T(3, "ACAD_SORTENTS"), T(360, "5A"), T(3, "THIRD"), T(360, "7A")});
+    o.add("SORTENTSTABLE", "5A", "EA");
+    o.add("XRECORD", "7A", "EA");
+    o.add("DICTIONARY", "EB", "EC", {T(3, "ACAD_DIMASSOC"), T(360, "5B")});
+    o.add("DIMASSOC", "5B", "EB");
     // A dictionary owned by another object keeps such entries.
-    o.add("DICTIONARY", "N1", "U", {T(3, "ACAD_SORTENTS"), T(360, "S3")});
-    o.add("SORTENTSTABLE", "S3", "N1");
-    const auto keep = o.keep({{"L", false}, {"L2", false}, {"U", true}}, {{"L", "X1"}, {"L2", "X2"}});
-    const std::map<std::string, bool> want{{"C#0", false}, {"X1#1", true}, {"S1#2", false}, {"T1#3", true},
-                                           {"X2#4", false}, {"S2#5", false}, {"N1#6", true}, {"S3#7", true}};
+    o.add("DICTIONARY", "FA", "EE", {T(3, "ACAD_SORTENTS"), T(360, "5C")});
+    o.add("SORTENTSTABLE", "5C", "FA");
+    const auto keep = o.keep({{0xEF, false}, {0xEC, false}, {0xEE, true}}, {{"EF", "EA"}, {"EC", "EB"}});
+    const std::map<std::string, bool> want{{"C#0", false}, {"EA#1", true}, {"5A#2", false}, {"7A#3", true},
+                                           {"EB#4", false}, {"5B#5", false}, {"FA#6", true}, {"5C#7", true}};
     EXPECT_EQ(keep, want);
 }
 

@@ -27,7 +27,7 @@ std::optional<std::string> translate_handle(const HandleTranslation& t, std::str
         if (w == t.written_symbols.end()) return std::nullopt;
         return w->second;
     }
-    if (t.written_entities.contains(n)) return n;
+    if (t.written_entities.contains(*v)) return n;
     return std::nullopt;
 }
 
@@ -143,10 +143,31 @@ const RawExtras* find_extras(const RawSections& raw, const XdataMap& xdata, std:
     if (section == "BLOCKS" && record_type == "ENDBLK") return nullptr;
     if (section == "BLOCKS" && record_type == "BLOCK") return by_key({"BLOCK", std::string(block_name)});
     if (section != "BLOCKS" && section != "ENTITIES") return nullptr;
-    const auto handle = read_record_header(groups).handle;
+    const auto handle = read_record_handle(groups);
     const auto v = handle ? valid_handle(*handle) : std::nullopt;
     if (!v) return nullptr;
     return entity_extras_with_xdata(raw.entity_extras, xdata, *v, built);
+}
+
+std::vector<const RawExtras*> extras_of_records(const RawSections& raw, const XdataMap& xdata,
+                                                const std::vector<IndexedRecord>& records, const Groups& groups,
+                                                std::deque<RawExtras>& built) {
+    std::vector<const RawExtras*> out(records.size(), nullptr);
+    std::string block;
+    std::optional<RawExtras> made;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const IndexedRecord& r = records[i];
+        const GroupView body = record_body(r, groups);
+        if (r.record_type == "BLOCK") block = first_name(body, 2).value_or("");
+        if (r.section != "TABLES" && r.section != "BLOCKS" && r.section != "ENTITIES") continue;
+        made.reset();
+        out[i] = find_extras(raw, xdata, r.section, r.record_type, body, block, made);
+        if (made) {
+            built.push_back(std::move(*made));
+            out[i] = &built.back();
+        }
+    }
+    return out;
 }
 
 void write_record_with_extras(const HandleTranslation& t, std::string_view section, std::string_view record_type,

@@ -55,7 +55,13 @@ NameIndex invert(const SymbolIndex& index) {
 std::uint64_t next_free(const Groups& groups) { return std::max(handle_seed(groups), next_up(highest_handle(groups))); }
 
 void register_applications(Groups& out) {
-    const std::vector<IndexedRecord> records = index_records(out);
+    // The APPID table stands near the start: index only up to its ENDTAB.
+    bool in_appid = false;
+    const std::vector<IndexedRecord> records = index_records_while(out, [&](const IndexedRecord& r) {
+        if (r.section == "TABLES" && r.record_type == "TABLE" && !in_appid)
+            in_appid = first_name(record_body(r, out), 2) == "APPID";
+        return !(in_appid && r.record_type == "ENDTAB");
+    });
     std::size_t table = records.size();
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].section == "TABLES" && records[i].record_type == "TABLE" &&
@@ -129,7 +135,7 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
            bool ac1027) {
     static const RawSections empty_store;
     const RawSections& raw = document.raw_sections ? *document.raw_sections : empty_store;
-    const TextSet unknown = unknown_entity_handles(document);
+    const HandleSet unknown = unknown_entity_handles(document);
     const XdataMap xdata = entity_xdata_map(document);
     if (keeps_nothing(raw) && unknown.empty() && xdata.empty()) return;
 
@@ -155,11 +161,13 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
     }
     const std::set<std::uint64_t> modeler_geometry = doc::dxf_raw::asm_data_handles(raw.acds_data);
 
-    std::unordered_map<std::string, std::size_t> entity_records;
+    std::unordered_map<std::uint64_t, std::size_t> entity_records;
+    entity_records.reserve(records.size());
     std::optional<std::size_t> end_of_entities;
     for (const IndexedRecord& r : records) {
         if ((r.section == "BLOCKS" || r.section == "ENTITIES") && r.record_type != "BLOCK" && r.record_type != "ENDBLK")
-            if (auto h = read_record_header(record_body(r, groups)).handle) entity_records.try_emplace(std::move(*h), r.start);
+            if (auto h = read_record_handle(record_body(r, groups)))
+                if (auto v = doc::Handle::parse_hex(*h)) entity_records.try_emplace(*v, r.start);
         if (!end_of_entities && r.section == "ENTITIES" && r.record_type == "ENDSEC") end_of_entities = r.start;
     }
 
@@ -179,7 +187,9 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
     std::optional<std::size_t> root_at;
     TextSet root_names;
     TextSet anchored;
-    TextSet written_handles = written_record_handles(records, groups);
+    HandleSet written_handles = written_record_handles(records, groups);
+    std::deque<RawExtras> built_extras;
+    const std::vector<const RawExtras*> extras_at = extras_of_records(raw, xdata, records, groups, built_extras);
     {
         const std::vector<SectionRecord> objects = section_records(records, groups, "OBJECTS");
         if (!objects.empty() &&
@@ -187,19 +197,15 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
             root_at = objects.front().start;
             insert_entry_names(dictionary_entries(objects.front().groups), root_names);
         }
-        std::string block;
-        for (const IndexedRecord& r : records) {
-            if (r.section != "TABLES" && r.section != "BLOCKS" && r.section != "ENTITIES") continue;
-            const GroupView body = record_body(r, groups);
-            if (r.record_type == "BLOCK") block = first_name(body, 2).value_or("");
-            std::optional<RawExtras> built;
-            const RawExtras* x = find_extras(raw, xdata, r.section, r.record_type, body, block, built);
-            if (x != nullptr && x->has_xdictionary && !read_record_header(body).xdictionary)
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const RawExtras* x = extras_at[i];
+            if (x != nullptr && x->has_xdictionary && !read_record_header(record_body(records[i], groups)).xdictionary)
                 anchored.insert(hex(x->xdictionary));
         }
         for (const auto& [at, list] : inserted)
             for (const auto& [section, record] : list) {
-                if (const auto h = read_record_header(kept_record_body(record)).handle) written_handles.insert(*h);
+                if (const auto h = read_record_handle(kept_record_body(record)))
+                    if (const auto v = doc::Handle::parse_hex(*h)) written_handles.insert(*v);
                 std::optional<RawExtras> built;
                 const KeptEntity k = kept_entity(record, raw, xdata, built);
                 if (k.extras != nullptr && k.extras->has_xdictionary) anchored.insert(hex(k.extras->xdictionary));
@@ -268,10 +274,9 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
         for (std::size_t i = 0; i < records.front().start; ++i) out.push_back(groups[i]);
 
     static const std::vector<std::string> no_reactors;
-    std::string block;
-    for (const IndexedRecord& r : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const IndexedRecord& r = records[index];
         const GroupView body = record_body(r, groups);
-        if (r.record_type == "BLOCK") block = first_name(body, 2).value_or("");
         if (r.section == "CLASSES" && raw.all_classes_kept && r.record_type == "CLASS") continue;
         if (r.section == "CLASSES" && r.record_type == "ENDSEC") {
             if (raw.all_classes_kept) {
@@ -334,8 +339,7 @@ void merge(std::vector<dxf::Group>& groups, const doc::Document& document, const
                                          k.extras, writer_reactors, false, out);
             }
         out.push_back(groups[r.start]);
-        std::optional<RawExtras> built;
-        const RawExtras* x = find_extras(raw, xdata, r.section, r.record_type, body, block, built);
+        const RawExtras* x = extras_at[index];
         const bool is_root = root_at && *root_at == r.start;
         if (x != nullptr || is_root) {
             write_record_with_extras(t, r.section, r.record_type, body, x, nullptr, is_root, out);

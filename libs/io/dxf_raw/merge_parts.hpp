@@ -5,6 +5,8 @@
 // entities.
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,6 +37,9 @@ struct IndexedRecord {
 };
 
 std::vector<IndexedRecord> index_records(const Groups& groups);
+// The records up to and including the first for which `more` is false.
+std::vector<IndexedRecord> index_records_while(const Groups& groups,
+                                               const std::function<bool(const IndexedRecord&)>& more);
 // The groups of a written record after its code-0 group.
 GroupView record_body(const IndexedRecord& record, const Groups& groups);
 // The groups of a built record (code-0 group first) after its code-0 group.
@@ -79,9 +84,9 @@ TextSet written_class_names(const std::vector<IndexedRecord>& records, const Gro
 TextSet tag_list_names(const std::vector<std::vector<RawTag>>& lists);
 // The kept class names (in order, duplicates included) not in `written`.
 std::vector<std::string> new_class_names(const std::vector<std::vector<RawTag>>& lists, const TextSet& written);
-TextSet written_record_handles(const std::vector<IndexedRecord>& records, const Groups& groups);
-TextSet unknown_entity_handles(const doc::Document& document);
-TextSet entity_handles_in(const doc::Document& document, const TextSet& keys);
+HandleSet written_record_handles(const std::vector<IndexedRecord>& records, const Groups& groups);
+HandleSet unknown_entity_handles(const doc::Document& document);
+HandleSet entity_handles_in(const doc::Document& document, const HandleSet& keys);
 XdataMap entity_xdata_map(const doc::Document& document);
 TextSet root_dictionary_handles(const RawSections& raw);
 std::unordered_map<std::string, std::optional<std::string>> object_owner_map(const RawSections& raw);
@@ -99,7 +104,7 @@ struct HandleTranslation {
     std::unordered_map<std::string, std::string> new_handles;
     TextSet kept_objects;
     NameIndex written_symbols;
-    TextSet written_entities;
+    HandleSet written_entities;
 };
 
 // None when the reference has no target in the written file; "0" stays "0".
@@ -115,6 +120,11 @@ std::vector<std::string> merge_reactor_handles(const HandleTranslation& t, TextS
 
 // The extras of a written record: by (type, name) for symbol records, by
 // handle for entities.
+// `find_extras` for every record of the list, in order; `built` holds the
+// extras made for entities with current extended data.
+std::vector<const RawExtras*> extras_of_records(const RawSections& raw, const XdataMap& xdata,
+                                                const std::vector<IndexedRecord>& records, const Groups& groups,
+                                                std::deque<RawExtras>& built);
 const RawExtras* find_extras(const RawSections& raw, const XdataMap& xdata, std::string_view section,
                              std::string_view record_type, const GroupView& groups, std::string_view block_name,
                              std::optional<RawExtras>& built);
@@ -136,8 +146,8 @@ struct SurvivalContext {
     const TextSet& written_named_entries;
     bool named_dictionary_written = false;
     const TextSet& anchored;
-    const TextSet& unknown_entities;
-    const TextSet& written_records;
+    const HandleSet& unknown_entities;
+    const HandleSet& written_records;
 };
 
 using Survival = std::unordered_map<std::string, bool>;
@@ -154,7 +164,8 @@ struct PlacementInputs {
     const doc::Document& document;
     const Groups& groups;
     const std::vector<IndexedRecord>& records;
-    const std::unordered_map<std::string, std::size_t>& entity_records;
+    // Entity handle to the code-0 index of its written record.
+    const std::unordered_map<std::uint64_t, std::size_t>& entity_records;
     std::optional<std::size_t> end_of_entities;
     const NameIndex& names;
     const std::set<std::uint64_t>& modeler_geometry;

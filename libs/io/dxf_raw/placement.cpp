@@ -82,7 +82,7 @@ InsertionMap place_kept_entities(const PlacementInputs& in) {
                 .section = "ENTITIES"};
     if (!layouts.empty())
         for (const doc::Entity& e : layouts.front()->entities.iter())
-            if (auto it = in.entity_records.find(hex(e.handle.value)); it != in.entity_records.end()) {
+            if (auto it = in.entity_records.find(e.handle.value); it != in.entity_records.end()) {
                 model.insertion_point = it->second;
                 break;
             }
@@ -110,7 +110,7 @@ InsertionMap place_kept_entities(const PlacementInputs& in) {
         for (const doc::Entity& e : space.store->iter()) {
             const auto* u = doc::get_if<doc::Unknown>(&e.kind);
             if (u == nullptr) {
-                const auto it = in.entity_records.find(hex(e.handle.value));
+                const auto it = in.entity_records.find(e.handle.value);
                 if (it != in.entity_records.end() && !pending.empty()) {
                     auto& list = map[it->second];
                     list.insert(list.end(), std::make_move_iterator(pending.begin()),

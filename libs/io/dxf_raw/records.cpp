@@ -14,7 +14,15 @@ std::vector<dxf::Group> tags_as_groups(const std::vector<RawTag>& tags) {
     return out;
 }
 
-std::string hex(std::uint64_t value) { return doc::Handle{value}.to_hex(); }
+std::string hex(std::uint64_t value) {
+    char buf[16];
+    std::size_t n = 0;
+    do {
+        buf[15 - n++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    return std::string(buf + 16 - n, n);
+}
 
 std::string name_key(std::string_view text) { return doc::text::ascii_upper(dxf::trim(text)); }
 
@@ -43,6 +51,9 @@ std::optional<std::int64_t> decimal(std::string_view text) {
 
 std::vector<SectionRecord> split_records(const GroupView& groups) {
     std::vector<SectionRecord> out;
+    std::size_t records = 0;
+    for (std::size_t k = 0; k < groups.size(); ++k) records += groups.code(k) == 0 ? 1 : 0;
+    out.reserve(records);
     std::size_t i = 0;
     while (i < groups.size() && groups.code(i) != 0) ++i;
     while (i < groups.size()) {
@@ -87,6 +98,17 @@ RecordHeader read_record_header(const GroupView& groups) {
         }
     }
     return h;
+}
+
+std::optional<std::string> read_record_handle(const GroupView& groups) {
+    bool in_brace = false;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::int32_t code = groups.code(i);
+        if (code > 999) break;
+        if (code == 102) in_brace = dxf::trim(groups.text(i)).starts_with("{");
+        else if (!in_brace && (code == 5 || code == 105)) return normalize_handle_text(groups.text(i));
+    }
+    return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> dictionary_entries(const GroupView& groups) {
@@ -145,14 +167,17 @@ SymbolIndex index_symbol_records(const std::vector<SectionRecord>& tables, const
     add(index, read_record_header(objects.front().groups).handle, "NOD", "");
     const auto root_entries = dictionary_entries(objects.front().groups);
     if (root_entries.empty()) return index;
+    // Only the records the root dictionary names are looked at.
     std::unordered_map<std::string, const SectionRecord*> by_handle;
+    for (const auto& entry : root_entries) by_handle.emplace(entry.second, nullptr);
     for (const SectionRecord& r : objects)
-        if (auto h = read_record_header(r.groups).handle) by_handle.try_emplace(*h, &r);
+        if (auto h = read_record_handle(r.groups))
+            if (auto it = by_handle.find(*h); it != by_handle.end() && it->second == nullptr) it->second = &r;
     for (const auto& [name, handle] : root_entries) {
         const std::string outer = name_key(name);
         add(index, handle, "NOD", outer);
         const auto it = by_handle.find(handle);
-        if (it == by_handle.end() || !is_dictionary(it->second->record_type)) continue;
+        if (it == by_handle.end() || it->second == nullptr || !is_dictionary(it->second->record_type)) continue;
         for (const auto& [inner, inner_handle] : dictionary_entries(it->second->groups))
             add(index, inner_handle, "NOD/" + outer, name_key(inner));
     }

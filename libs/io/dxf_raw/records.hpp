@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "doc/handle.hpp"
 #include "doc/raw_sections.hpp"
 #include "dxf/group.hpp"
 #include "dxf/group_list.hpp"
@@ -54,6 +56,19 @@ private:
     bool compact_ = false;
     std::size_t size_ = 0;
 };
+
+// Sets of handle values. A handle text that is no hexadecimal handle is in
+// no such set or map.
+using HandleSet = std::unordered_set<std::uint64_t>;
+template <class Map>
+auto find_text(const Map& map, std::string_view text) {
+    const auto v = doc::Handle::parse_hex(text);
+    return v ? map.find(*v) : map.end();
+}
+template <class Map>
+bool contains_text(const Map& map, std::string_view text) {
+    return find_text(map, text) != map.end();
+}
 
 // A view of kept tags as groups, for the readers above.
 std::vector<dxf::Group> tags_as_groups(const std::vector<RawTag>& tags);
@@ -95,6 +110,8 @@ std::optional<std::string> first_name(const GroupView& groups, std::int32_t code
 
 std::vector<SectionRecord> split_records(const GroupView& groups);
 RecordHeader read_record_header(const GroupView& groups);
+// Only the handle of `read_record_header`.
+std::optional<std::string> read_record_handle(const GroupView& groups);
 // (entry name, canonical handle text) of each code-3 name with its code-350
 // or code-360 handle, before the extended data.
 std::vector<std::pair<std::string, std::string>> dictionary_entries(const GroupView& groups);

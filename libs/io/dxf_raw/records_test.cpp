@@ -105,7 +105,7 @@ struct Context {
         t.new_handles = {{"A0", "300"}};
         t.kept_objects = {"A0", "A1"};
         t.written_symbols = {{{"LAYER", "WALLS"}, "2F"}};
-        t.written_entities = {"55"};
+        t.written_entities = {0x55};
     }
 };
 

@@ -20,19 +20,33 @@ GroupView kept_record_body(const Groups& record) {
 }
 
 std::vector<IndexedRecord> index_records(const Groups& groups) {
+    return index_records_while(groups, [](const IndexedRecord&) { return true; });
+}
+
+std::vector<IndexedRecord> index_records_while(const Groups& groups,
+                                               const std::function<bool(const IndexedRecord&)>& more) {
     std::vector<IndexedRecord> out;
     std::string section;
-    for (const SectionRecord& r : split_records(GroupView(groups))) {
-        if (r.record_type == "SECTION") {
+    const std::size_t n = groups.size();
+    std::size_t i = 0;
+    while (i < n && groups[i].code != 0) ++i;
+    while (i < n) {
+        std::size_t end = i + 1;
+        while (end < n && groups[end].code != 0) ++end;
+        std::string type = groups[i].value.to_text();
+        if (type == "SECTION") {
             section.clear();
-            for (std::size_t i = 0; i < r.groups.size(); ++i)
-                if (r.groups.code(i) == 2) {
-                    section = r.groups.text(i);
+            for (std::size_t k = i + 1; k < end; ++k)
+                if (groups[k].code == 2) {
+                    section = groups[k].value.to_text();
                     break;
                 }
         }
-        out.push_back({section, r.record_type, r.start, r.start + r.groups.size() + 1});
-        if (r.record_type == "ENDSEC") section.clear();
+        const bool closes = type == "ENDSEC";
+        out.push_back({section, std::move(type), i, end});
+        if (closes) section.clear();
+        if (!more(out.back())) break;
+        i = end;
     }
     return out;
 }
@@ -138,6 +152,7 @@ void insert_xdata_app_names(const GroupView& g, TextSet& names) {
 }
 
 bool is_proxy_type(std::string_view record_type) {
+    if (record_type.size() < 17) return false;
     const std::string key = name_key(record_type);
     return key == "ACAD_PROXY_OBJECT" || key == "ACAD_PROXY_ENTITY";
 }
@@ -181,26 +196,27 @@ std::vector<std::string> new_class_names(const std::vector<std::vector<RawTag>>&
     return out;
 }
 
-TextSet written_record_handles(const std::vector<IndexedRecord>& records, const Groups& groups) {
-    TextSet out;
+HandleSet written_record_handles(const std::vector<IndexedRecord>& records, const Groups& groups) {
+    HandleSet out;
+    out.reserve(records.size());
     for (const IndexedRecord& r : records)
-        if (auto h = read_record_header(record_body(r, groups)).handle) out.insert(std::move(*h));
+        if (auto h = read_record_handle(record_body(r, groups)))
+            if (auto v = doc::Handle::parse_hex(*h)) out.insert(*v);
     return out;
 }
 
-TextSet unknown_entity_handles(const doc::Document& document) {
-    TextSet out;
+HandleSet unknown_entity_handles(const doc::Document& document) {
+    HandleSet out;
     for_each_document_entity(document, [&](const doc::Entity& e) {
-        if (doc::holds_alternative<doc::Unknown>(e.kind)) out.insert(hex(e.handle.value));
+        if (doc::holds_alternative<doc::Unknown>(e.kind)) out.insert(e.handle.value);
     });
     return out;
 }
 
-TextSet entity_handles_in(const doc::Document& document, const TextSet& keys) {
-    TextSet out;
+HandleSet entity_handles_in(const doc::Document& document, const HandleSet& keys) {
+    HandleSet out;
     for_each_document_entity(document, [&](const doc::Entity& e) {
-        std::string key = hex(e.handle.value);
-        if (keys.contains(key)) out.insert(std::move(key));
+        if (keys.contains(e.handle.value)) out.insert(e.handle.value);
     });
     return out;
 }

@@ -64,7 +64,7 @@ Survival object_survival(const SurvivalContext& c, const Survival& previous) {
             } else if (c.anchored.contains(key)) {
                 result = true;
             } else {
-                result = c.unknown_entities.contains(*owner) && c.written_records.contains(*owner);
+                result = contains_text(c.unknown_entities, *owner) && contains_text(c.written_records, *owner);
             }
             break;
         }
