@@ -1,5 +1,6 @@
 // Rendering work on large inputs: a pattern hatch over a boundary of many
-// edges, and many segments clipped to a concave region.
+// edges, many segments clipped to a concave region, and many dimensions
+// built into their geometry.
 
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,7 @@
 #include "doc/document.hpp"
 #include "io/payload/entity_updates.hpp"
 #include "render/clip.hpp"
+#include "render/dim/builder.hpp"
 #include "render/hatch.hpp"
 
 namespace {
@@ -86,5 +88,31 @@ void BM_ApplyDrawOrderToMillionEntities(benchmark::State& state) {
 BENCHMARK(BM_ApplyDrawOrderToMillionEntities)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// 10,000 linear dimensions of varied lengths and directions built into
+// their geometry (lines, arrowheads, text laid out in the stroke font).
+void BM_TenThousandLinearDimensions(benchmark::State& state) {
+    plandrix::doc::Document doc;
+    std::vector<plandrix::doc::Dimension> dims(10'000);
+    for (std::size_t i = 0; i < dims.size(); ++i) {
+        auto& d = dims[i];
+        const double len = 0.5 + static_cast<double>(i % 97);
+        d.kind.value = plandrix::doc::DimKind::Linear{static_cast<double>(i % 7) * 0.25};
+        d.p13 = {static_cast<double>(i), 0.0, 0.0};
+        d.p14 = {static_cast<double>(i) + len, static_cast<double>(i % 5), 0.0};
+        d.defpt = {static_cast<double>(i) + len, 3.0, 0.0};
+    }
+    std::size_t polylines = 0;
+    for (auto _ : state) {
+        polylines = 0;
+        for (const auto& d : dims) {
+            const render::DimensionGeometry g = render::dimension_geometry(doc, d);
+            polylines += g.polylines.size();
+            benchmark::DoNotOptimize(g);
+        }
+    }
+    state.counters["polylines"] = static_cast<double>(polylines);
+}
+BENCHMARK(BM_TenThousandLinearDimensions)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <cwctype>
@@ -64,6 +65,24 @@ std::vector<fs::directory_entry> first_entries(const fs::path& folder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::mutex folder_mutex;
+std::string folder_text;
+
+}  // namespace
+
+std::string folder() {
+    std::lock_guard lock(folder_mutex);
+    return folder_text;
+}
+
+void set_folder(std::string_view text) {
+    const std::string trimmed{doc::text::trim(text)};
+    std::lock_guard lock(folder_mutex);
+    folder_text = trimmed;
+}
 
 std::string new_session_id() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

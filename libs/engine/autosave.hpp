@@ -3,16 +3,41 @@
 // Recovery copies of open drawings and the per-session lock files that tell
 // the copies of running programs from those of programs that crashed.
 
+#include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "doc/cow.hpp"
+#include "doc/document.hpp"
 #include "engine/cmd/file/atomic.hpp"
+#include "engine/file_hooks.hpp"
+
+namespace plandrix::engine {
+class Session;
+}
 
 namespace plandrix::engine::autosave {
+
+// The autosave folder (SAVEFILEPATH), process-wide; blank switches the
+// writing of copies off.
+std::string folder();
+// Stores the text with surrounding whitespace removed.
+void set_folder(std::string_view text);
+
+// The autosave interval in whole minutes (SAVETIME), process-wide: 10 at
+// start, at most 600; 0 switches timed copies off.
+std::uint32_t interval();
+void set_interval(std::uint32_t minutes);
 
 // "{pid}-{milliseconds since 1970 in lower-case hex}".
 std::string new_session_id();
@@ -93,5 +118,87 @@ private:
     std::optional<double> last_run_;
     std::vector<Held> held_;
 };
+
+// One step of work for the writer: a copy to write, or one to remove.
+struct AutosaveJob {
+    struct Write {
+        std::string path;
+        doc::Shared<doc::Document> snapshot;
+        std::uint64_t uid = 0;
+    };
+    struct Remove {
+        std::string path;
+    };
+    std::variant<Write, Remove> value;
+};
+
+// What autosave knows of one open document.
+struct TrackedEntry {
+    bool dirty = false;
+    double dirty_since = 0.0;
+    // Assigned with the first copy, kept until the document is clean or closed.
+    std::optional<std::string> recovery_path;
+    // The drawing states written last, held weakly: they identify a state
+    // without keeping it alive.
+    std::weak_ptr<const doc::Document> last_written;
+    std::weak_ptr<const doc::Document> last_written_outer;
+};
+
+// One document as planning sees it.
+struct PlannedDocument {
+    std::uint64_t uid = 0;
+    std::string name;
+    doc::Shared<doc::Document> current;
+    doc::Shared<doc::Document> saved;
+};
+
+// The autosave state of one program instance, used on the UI thread only.
+class Autosave {
+public:
+    explicit Autosave(std::string session_id);
+    ~Autosave();
+    Autosave(const Autosave&) = delete;
+    Autosave& operator=(const Autosave&) = delete;
+
+    const std::string& session_id() const { return locks.session_id(); }
+    // Seconds since this state was made.
+    double now() const;
+
+    SessionLocks locks;
+    std::chrono::steady_clock::time_point start;
+    std::map<std::uint64_t, TrackedEntry> tracked;
+    std::set<std::uint64_t> in_flight;
+    // The message of each document's last failed copy, by uid.
+    std::map<std::uint64_t, std::string> failures;
+
+    struct Writer {
+        std::uint64_t uid = 0;
+        std::future<std::expected<void, std::string>> result;
+    };
+    std::vector<Writer> writers;
+};
+
+// The jobs due now. `force` ignores the interval (but still needs one above 0).
+std::vector<AutosaveJob> plan_jobs(Autosave& state, const std::vector<PlannedDocument>& documents, double now,
+                                   std::uint32_t interval_minutes, const std::string& folder, bool force);
+// Runs removals at once and starts a writer thread per copy.
+void spawn_writer(Autosave& state, std::vector<AutosaveJob> jobs);
+// Collects the writers that have finished.
+void poll_writers(Autosave& state);
+void record_failure(Autosave& state, std::uint64_t uid, std::string message);
+// Writes the snapshot as the DXF text of a plain ".dxf" save, atomically.
+std::expected<void, std::string> write_copy(const std::string& path, const file_hooks::SaveHook& hook,
+                                            const doc::Document& snapshot);
+
+// Once per frame: collects writers, writes the copies that fell due, beats
+// the lock heartbeat; answers the time until the next copy falls due.
+std::optional<std::chrono::duration<double>> tick(Autosave& state, const Session& session);
+// Writes every changed drawing now without waiting; answers how many.
+std::size_t flush(Autosave& state, const Session& session);
+// Like `flush`, and waits: answers how many of the drawings written have
+// no failure recorded.
+std::size_t flush_and_wait(Autosave& state, const Session& session);
+// At exit: waits for the writers, deletes this session's copies and locks.
+void shutdown(Autosave& state);
 
 }  // namespace plandrix::engine::autosave

@@ -145,21 +145,24 @@ std::optional<std::vector<doc::Vec2>> points_param_by_key(const json& params, st
     return points;
 }
 
-std::expected<std::vector<doc::Handle>, CommandError> handles_param(const Session& session, const json& params) {
-    if (const json* list = param_value(params, "handles"); list != nullptr && !list->is_null()) {
-        if (!list->is_array()) {
-            return std::unexpected(CommandError::plain(
-                fmt::format("`handles` must be an array of object handles, got {}", list->dump())));
-        }
-        std::vector<doc::Handle> handles;
-        handles.reserve(list->size());
-        for (const json& element : *list) {
-            const auto h = handle_value(element);
-            if (!h) return std::unexpected(not_a_handle("handles", element));
-            handles.push_back(*h);
-        }
-        return handles;
+std::expected<std::vector<doc::Handle>, CommandError> handle_list_param(const json& list) {
+    if (!list.is_array()) {
+        return std::unexpected(
+            CommandError::plain(fmt::format("`handles` must be an array of object handles, got {}", list.dump())));
     }
+    std::vector<doc::Handle> handles;
+    handles.reserve(list.size());
+    for (const json& element : list) {
+        const auto h = handle_value(element);
+        if (!h) return std::unexpected(not_a_handle("handles", element));
+        handles.push_back(*h);
+    }
+    return handles;
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> handles_param(const Session& session, const json& params) {
+    if (const json* list = param_value(params, "handles"); list != nullptr && !list->is_null())
+        return handle_list_param(*list);
     if (const json* one = param_value(params, "handle"); one != nullptr && !one->is_null()) {
         const auto h = handle_value(*one);
         if (!h) return std::unexpected(not_a_handle("handle", *one));

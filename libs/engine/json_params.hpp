@@ -67,6 +67,9 @@ std::optional<std::vector<doc::Vec2>> points_param_by_key(const nlohmann::json& 
 // value.
 std::expected<std::vector<doc::Handle>, CommandError> handles_param(const Session& session,
                                                                     const nlohmann::json& params);
+// A list of handles read as the "handles" parameter is read; its errors name
+// `handles`.
+std::expected<std::vector<doc::Handle>, CommandError> handle_list_param(const nlohmann::json& list);
 
 // Drops each point within 1e-12 of the point kept before it.
 std::vector<doc::Vec2> dedup_points(std::span<const doc::Vec2> points);

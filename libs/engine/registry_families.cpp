@@ -1,7 +1,9 @@
 // The command families compiled into the engine, each adding its row list
 // under its slot. A new family adds one line here.
 
+#include "engine/cmd/audit/audit.hpp"
 #include "engine/cmd/draw/catalog.hpp"
+#include "engine/cmd/draworder/draworder.hpp"
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/hatch/create.hpp"
@@ -18,11 +20,13 @@ namespace plandrix::engine {
 void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::File, &cmd::file::commands);
+    add_command_family(CommandFamily::OwnFile, &cmd::audit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
+    add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);

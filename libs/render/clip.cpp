@@ -8,6 +8,7 @@
 #include "geom/ellipse.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/segment.hpp"
+#include "render/element_routines.hpp"
 #include "render/fill.hpp"
 #include "render/point_symbol.hpp"
 
@@ -27,9 +28,6 @@ double span(double lo, double hi) {
 double midpoint(double lo, double hi) {
     return (lo < 0.0) != (hi < 0.0) ? (lo + hi) * 0.5 : lo + (hi - lo) * 0.5;
 }
-
-// Positive extent, overflow between finite bounds counting as positive.
-bool positive_extent(double lo, double hi) { return span(lo, hi) > 0.0; }
 
 std::size_t band_index(double c) {
     if (c > 0.0 && std::isfinite(c)) return static_cast<std::size_t>(std::min(c, 63.0));
@@ -120,13 +118,7 @@ std::optional<ClipRegion> ClipRegion::create(const std::vector<Vec2>& points) {
             r.band_edges_[k].push_back({a, b});
         }
     }
-    const std::vector<Vec2> tris = fill_rings({r.boundary_});
-    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-        Box tb;
-        for (std::size_t k = 0; k < 3; ++k) tb.add(tris[i + k]);
-        if (tb.empty() || !positive_extent(tb.min.x, tb.max.x) || !positive_extent(tb.min.y, tb.max.y)) continue;
-        r.triangles_.push_back({{tris[i], tris[i + 1], tris[i + 2]}, tb.min, tb.max});
-    }
+    r.triangles_ = triangles_with_bounds(fill_rings({r.boundary_}));
     return r;
 }
 

@@ -19,6 +19,8 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+}  // namespace
+
 std::string_view effective_layer_name(const DrawContext& ctx, const doc::Common& c) {
     std::string_view layer = c.layer;
     if (layer == "0" && ctx.layer) return *ctx.layer;
@@ -45,6 +47,8 @@ double default_width(const doc::Document* document) {
             if (auto i = v->as_i64(); i && *i >= 0 && *i <= 211) return static_cast<double>(*i) / 100.0;
     return 0.25;
 }
+
+namespace {
 
 double header_ltscale(const doc::Document* document) {
     if (!document) return 1.0;
@@ -73,21 +77,6 @@ NamedPlotStyle normal_style(const doc::PlotStyleTable& table) {
 NamedPlotStyle style_or_normal(const doc::PlotStyleTable& table, std::string_view name) {
     if (auto i = style_named(table, name)) return {true, *i};
     return normal_style(table);
-}
-
-std::uint8_t nearest_index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const auto& pal = doc::palette();
-    std::uint8_t best = 1;
-    long best_d = -1;
-    for (int i = 1; i < 256; ++i) {
-        const long dr = long{pal[i].r} - r, dg = long{pal[i].g} - g, db = long{pal[i].b} - b;
-        const long d = dr * dr + dg * dg + db * db;
-        if (best_d < 0 || d < best_d) {
-            best_d = d;
-            best = static_cast<std::uint8_t>(i);
-        }
-    }
-    return best;
 }
 
 }  // namespace
@@ -205,20 +194,36 @@ NamedPlotStyle named_plot_style_index(const PlotStyleContext& styles, const Draw
     return style_or_normal(table, name);
 }
 
-std::pair<ResolvedColor, float> apply_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
-                                                 bool named_found, std::size_t named_index, float width_mm,
-                                                 bool show_lineweights) {
+const doc::PlotStyle* applying_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
+                                          bool named_found, std::size_t named_index) {
     const auto& table = styles.table();
     std::size_t index = 0;
     if (table.kind == doc::PlotStyleKind::Named) {
-        if (!named_found) return {color, width_mm};
+        if (!named_found) return nullptr;
         index = named_index;
     } else {
-        const std::uint8_t ci = color.index != 0 ? color.index : nearest_index(color.r, color.g, color.b);
+        const std::uint8_t ci = color.index != 0 ? color.index : doc::Rgb{color.r, color.g, color.b}.nearest_index();
         index = std::size_t{ci} - 1;
     }
-    if (index >= table.styles.size()) return {color, width_mm};
-    const doc::PlotStyle& style = table.styles[index];
+    return index < table.styles.size() ? &table.styles[index] : nullptr;
+}
+
+const LinetypeOverride* plot_style_pattern(const PlotStyleContext& styles, const ResolvedColor& color,
+                                           bool named_found, std::size_t named_index) {
+    const doc::PlotStyle* style = applying_plot_style(styles, color, named_found, named_index);
+    if (!style) return nullptr;
+    const auto index = static_cast<std::size_t>(style - styles.table().styles.data());
+    if (index >= styles.linetypes().size()) return nullptr;
+    const LinetypeOverride& o = styles.linetypes()[index];
+    return o.kind == LinetypeOverride::Kind::None ? nullptr : &o;
+}
+
+std::pair<ResolvedColor, float> apply_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
+                                                 bool named_found, std::size_t named_index, float width_mm,
+                                                 bool show_lineweights) {
+    const doc::PlotStyle* found = applying_plot_style(styles, color, named_found, named_index);
+    if (!found) return {color, width_mm};
+    const doc::PlotStyle& style = *found;
 
     float width = width_mm;
     if (show_lineweights && style.lineweight)
@@ -245,21 +250,6 @@ std::pair<ResolvedColor, float> apply_plot_style(const PlotStyleContext& styles,
     out.g = static_cast<std::uint8_t>(255 - ((255 - ch[1]) * s / 100));
     out.b = static_cast<std::uint8_t>(255 - ((255 - ch[2]) * s / 100));
     return {out, width};
-}
-
-void stroke_with_linetype(PrimitiveBuilder& builder, const DrawContext& /*context*/, const ResolvedColor& color,
-                          double width_mm, const std::optional<doc::Linetype>& linetype, double linetype_scale,
-                          double min_length, const std::vector<Vec2>& points) {
-    if (!linetype || !builder.settings->apply_linetypes) {
-        builder.stroke(color, width_mm, points);
-        return;
-    }
-    for (const Run& run : apply_linetype(points, *linetype, linetype_scale, min_length)) {
-        if (run.size() == 1)
-            builder.point(color, width_mm, run[0]);
-        else
-            builder.stroke(color, width_mm, run);
-    }
 }
 
 }  // namespace plandrix::render

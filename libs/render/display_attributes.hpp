@@ -41,6 +41,15 @@ std::optional<doc::Color> layer_color(const DrawContext& context, std::string_vi
 // anything left unresolvable as index 7, which follows the background.
 ResolvedColor resolve_entity_color(const DrawContext& context, const doc::Common& common, const doc::Color& color);
 
+// The layer an entity is drawn on: its own, or the enclosing block
+// reference's when it is on layer "0" inside one.
+std::string_view effective_layer_name(const DrawContext& context, const doc::Common& common);
+// The layer or linetype of that name (ASCII case ignored), or null.
+const doc::Layer* find_layer(const doc::Document* document, std::string_view name);
+const doc::Linetype* find_linetype(const std::vector<doc::Linetype>& list, std::string_view name);
+// LWDEFAULT in millimetres: 0 to 211 hundredths, else 0.25.
+double default_width(const doc::Document* document);
+
 // The plot style table of one rendering and, per style, its linetype
 // override: none (the object's linetype stays), continuous (an empty
 // pattern) or a linetype.
@@ -75,15 +84,20 @@ struct NamedPlotStyle {
 NamedPlotStyle named_plot_style_index(const PlotStyleContext& styles, const DrawContext& context,
                                       const doc::Common& common);
 
+// The style of the table that applies to a colour (a colour-dependent
+// table, by its index colour, a true colour by the nearest one) or to the
+// named style in force; null when none does.
+const doc::PlotStyle* applying_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
+                                          bool named_found, std::size_t named_index);
+
+// The linetype the applying style imposes: none keeps the object's own
+// linetype; an empty pattern (a continuous line) or a linetype replaces it.
+const LinetypeOverride* plot_style_pattern(const PlotStyleContext& styles, const ResolvedColor& color,
+                                           bool named_found, std::size_t named_index);
+
 // A colour and width passed through the plot style table.
 std::pair<ResolvedColor, float> apply_plot_style(const PlotStyleContext& styles, const ResolvedColor& color,
                                                  bool named_found, std::size_t named_index, float width_mm,
                                                  bool show_lineweights);
-
-// Strokes a polyline with its linetype (when the settings apply linetypes):
-// runs of one point become dots, longer runs strokes.
-void stroke_with_linetype(PrimitiveBuilder& builder, const DrawContext& context, const ResolvedColor& color,
-                          double width_mm, const std::optional<doc::Linetype>& linetype, double linetype_scale,
-                          double min_length, const std::vector<Vec2>& points);
 
 }  // namespace plandrix::render

@@ -194,23 +194,5 @@ TEST(PlotStyles, LinetypeOverridesPerStyle) {
     EXPECT_EQ(o[4].kind, K::None);
 }
 
-TEST(StrokeWithLinetype, DotsAndDashesOrOnePlainStroke) {
-    PrimitiveBuilder b(std::make_shared<RenderSettings>());
-    const ResolvedColor c{false, 1, 2, 3, 0};
-    const std::optional<doc::Linetype> dash_dot = dashes("DD", {1, -1, 0, -1});
-    stroke_with_linetype(b, DrawContext{}, c, 0.5, dash_dot, 1.0, 0.0, {{0, 0}, {6, 0}});
-    std::vector<PrimitiveKind> kinds;
-    for (const auto& p : b.list.primitives) kinds.push_back(p.kind);
-    using K = PrimitiveKind;
-    EXPECT_EQ(kinds, (std::vector<K>{K::Stroke, K::Point, K::Stroke, K::Point}));
-
-    auto settings = std::make_shared<RenderSettings>();
-    settings->apply_linetypes = false;
-    PrimitiveBuilder plain(settings);
-    stroke_with_linetype(plain, DrawContext{}, c, 0.5, dash_dot, 1.0, 0.0, {{0, 0}, {6, 0}});
-    ASSERT_EQ(plain.list.primitives.size(), 1u);
-    EXPECT_EQ(plain.list.primitives[0].count, 2u);
-}
-
 }  // namespace
 }  // namespace plandrix::render

@@ -45,11 +45,11 @@ bool contour_contains(const Contour& c, Vec2 p) {
 
 // The visible window of the settings taken back into drawing coordinates.
 std::optional<Window> drawing_window(const RenderSettings& settings, const DrawContext& ctx) {
-    if (!settings.visible_window) return std::nullopt;
+    if (!settings.window) return std::nullopt;
     const auto& m = ctx.transform;
     const double det = m[0] * m[3] - m[1] * m[2];
     if (!std::isfinite(det) || !(std::abs(det) >= 1e-300)) return std::nullopt;
-    const auto& w = *settings.visible_window;
+    const auto& w = *settings.window;
     Window out{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (Vec2 c : {Vec2{w[0], w[1]}, Vec2{w[2], w[1]}, Vec2{w[2], w[3]}, Vec2{w[0], w[3]}}) {
         const double px = c.x - m[4], py = c.y - m[5];
@@ -106,7 +106,7 @@ ResolvedColor blend(const ResolvedColor& a, const ResolvedColor& b, double t) {
 
 enum class Ramp { Linear, Cylinder, Curved, Spherical, Hemispherical };
 
-void draw_gradient(PrimitiveBuilder& builder, const std::vector<Vec2>& tris, const doc::Gradient& g,
+void draw_gradient(PrimitiveBuilder& builder, const DrawContext& ctx, const std::vector<Vec2>& tris, const doc::Gradient& g,
                    const ResolvedColor& c1, const ResolvedColor& c2) {
     std::string name = doc::text::ascii_upper(g.name);
     const bool inverted = name.starts_with("INV");
@@ -116,7 +116,7 @@ void draw_gradient(PrimitiveBuilder& builder, const std::vector<Vec2>& tris, con
                       : name == "SPHERICAL"     ? Ramp::Spherical
                       : name == "HEMISPHERICAL" ? Ramp::Hemispherical
                                                 : Ramp::Linear;
-    builder.fill_triangles(blend(c1, c2, 0.5), tris);
+    builder.fill(ctx.owner, blend(c1, c2, 0.5), tris, ctx.transform);
 
     const double angle = std::isfinite(g.angle) ? g.angle : 0.0;
     const double ca = std::cos(angle), sa = std::sin(angle);
@@ -183,7 +183,7 @@ void draw_gradient(PrimitiveBuilder& builder, const std::vector<Vec2>& tris, con
         bands[band].insert(bands[band].end(), t.begin(), t.end());
     }
     for (std::size_t i = 0; i < 64; ++i)
-        if (!bands[i].empty()) builder.fill_triangles(blend(c1, c2, static_cast<double>(i) / 63.0), bands[i]);
+        if (!bands[i].empty()) builder.fill(ctx.owner, blend(c1, c2, static_cast<double>(i) / 63.0), bands[i], ctx.transform);
 }
 
 struct FrameEdge {
@@ -415,30 +415,31 @@ void draw_hatch(PrimitiveBuilder& builder, const DrawContext& ctx, const doc::Co
     const RenderSettings& settings = *builder.settings;
     const std::vector<Contour> contours = hatch_boundary_contours(hatch, chord_tolerance);
     const double stretch = largest_stretch(ctx.transform);
-    const double v = std::isfinite(stretch) && stretch > 1e-12 ? settings.pixel_size * 0.5 / stretch : 0.0;
+    const double v = std::isfinite(stretch) && stretch > 1e-12 ? settings.detail_size * 0.5 / stretch : 0.0;
     const double s = effective_scale(hatch.scale);
 
     const std::vector<doc::PatternLine> families = hatch_pattern_lines(document, hatch);
-    const bool dense = settings.draw_fills && std::isfinite(v) && v > 0.0 && is_dense(families, s, v);
+    const bool dense = settings.fills && std::isfinite(v) && v > 0.0 && is_dense(families, s, v);
     if (hatch.solid || doc::text::iequals(hatch.pattern, "SOLID") || hatch.gradient || dense) {
-        if (!settings.draw_fills) return;
+        if (!settings.fills) return;
         const std::vector<Vec2> tris = fill_rings(contours);
         if (!hatch.gradient) {
-            builder.fill_triangles(color, tris);
+            builder.fill(ctx.owner, color, tris, ctx.transform);
             return;
         }
-        draw_gradient(builder, tris, *hatch.gradient, resolve_entity_color(ctx, common, hatch.gradient->color1),
+        draw_gradient(builder, ctx, tris, *hatch.gradient, resolve_entity_color(ctx, common, hatch.gradient->color1),
                       resolve_entity_color(ctx, common, hatch.gradient->color2));
         return;
     }
-    if (hatch.background && settings.draw_fills)
-        builder.fill_triangles(resolve_entity_color(ctx, common, *hatch.background), fill_rings(contours));
+    if (hatch.background && settings.fills)
+        builder.fill(ctx.owner, resolve_entity_color(ctx, common, *hatch.background), fill_rings(contours),
+                     ctx.transform);
     const std::optional<Window> window = drawing_window(settings, ctx);
-    for (const auto& seg : pattern_segments(families, hatch, contours, v, window, settings.cancel)) {
+    for (const auto& seg : pattern_segments(families, hatch, contours, v, window, settings.cancel.get())) {
         if (seg.size() == 1)
-            builder.point(color, lineweight_mm, seg[0]);
+            builder.point(ctx, color, seg[0].x, seg[0].y);
         else
-            builder.stroke(color, lineweight_mm, seg);
+            builder.stroke(ctx, color, static_cast<float>(lineweight_mm), seg);
     }
 }
 

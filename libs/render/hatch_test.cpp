@@ -122,14 +122,14 @@ TEST(DrawHatch, DenseWhenLinesAreUnderHalfAPixelUnlessFillsAreOff) {
     h.loops = {square_loop(0, 0, 1, 1)};
     h.pattern_lines = {family(45, {0, 0.01})};
     auto settings = std::make_shared<RenderSettings>();
-    settings->pixel_size = 0.1;
+    settings->detail_size = 0.1;
     PrimitiveBuilder dense(settings);
     draw_hatch(dense, DrawContext{}, doc::Common{}, h, kColor, 0.0, 0.01);
     ASSERT_EQ(dense.list.primitives.size(), 1u);
     EXPECT_EQ(dense.list.primitives[0].kind, PrimitiveKind::Triangles);
 
     auto no_fills = std::make_shared<RenderSettings>(*settings);
-    no_fills->draw_fills = false;
+    no_fills->fills = false;
     PrimitiveBuilder lines(no_fills);
     draw_hatch(lines, DrawContext{}, doc::Common{}, h, kColor, 0.0, 0.01);
     EXPECT_GT(lines.list.primitives.size(), 100u);

@@ -9,8 +9,8 @@
 #include "fonts/place.hpp"
 #include "geom/segment.hpp"
 #include "render/display_attributes.hpp"
-#include "render/fill.hpp"
 #include "render/point_symbol.hpp"
+#include "render/text_draw.hpp"
 
 namespace plandrix::render {
 
@@ -31,20 +31,7 @@ const doc::DimStyle& style_or_standard(const doc::Document& d, std::string_view 
     return kStandard;
 }
 
-std::vector<Vec2> to_vec2(const fonts::Polyline& p) {
-    std::vector<Vec2> out;
-    out.reserve(p.size());
-    for (const auto& q : p) out.push_back({q.x, q.y});
-    return out;
-}
-
 }  // namespace
-
-doc::TextStyle text_style_or_standard(const doc::Document& d, std::string_view name) {
-    for (const auto& s : d.text_styles)
-        if (doc::text::iequals(s.name, name)) return s;
-    return doc::TextStyle::standard();
-}
 
 double tolerance_text_width(const fonts::Font& font, std::string_view text, double height, double width_factor) {
     if (const fonts::ShxFontSet* shx = font.shx()) return fonts::Font::advance_width(*shx, text, height, width_factor);
@@ -101,26 +88,22 @@ void draw_tolerance(PrimitiveBuilder& b, const DrawContext& ctx, const doc::Comm
     const ResolvedColor text_color = style_color(style.text_color);
 
     const doc::FcfGeometry g = tolerance_geometry(d, t);
-    for (const auto& item : g.lines) b.stroke(line_color, lineweight_mm, tolerance_item_points(item, chord));
-    if (!b.settings->draw_text) return;
+    const auto width = static_cast<float>(lineweight_mm);
+    for (const auto& item : g.lines) b.stroke(ctx, line_color, width, tolerance_item_points(item, chord));
+    if (!b.settings->text) return;
     for (const auto& item : g.symbols) {
         const auto pts = tolerance_item_points(item, chord);
         if (std::holds_alternative<doc::ShapePrimitive::SolidTriangle>(item.value))
-            b.fill_triangles(text_color, pts);
+            b.fill(ctx.owner, text_color, pts, ctx.transform);
         else
-            b.stroke(text_color, lineweight_mm, pts);
+            b.stroke(ctx, text_color, width, pts);
     }
     const doc::TextStyle ts = text_style_or_standard(d, style.text_style);
     const fonts::Font font = fonts::resolve_font(ts.font, ts.big_font, ts.vertical);
     for (const auto& run : g.texts) {
         fonts::GlyphGeometry glyphs = fonts::layout_in_font(font, run.text, run.height, ts.width_factor, ts.oblique);
-        glyphs.transform({0.0, 0.0}, run.rotation, {run.position.x, run.position.y});
-        for (const auto& s : glyphs.strokes) b.stroke(text_color, lineweight_mm, to_vec2(s));
-        for (const auto& outline : glyphs.outlines) {
-            std::vector<std::vector<Vec2>> rings;
-            for (const auto& ring : outline) rings.push_back(to_vec2(ring));
-            b.fill_triangles(text_color, fill_rings(rings));
-        }
+        place_glyph_geometry(glyphs, run.position, run.rotation);
+        draw_glyph_geometry(b, ctx, text_color, width, glyphs);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "doc/fcf_geometry.hpp"
 #include "fonts/font.hpp"
 #include "render/display_list.hpp"
+#include "render/text_layout.hpp"
 
 namespace plandrix::render {
 
@@ -25,8 +26,5 @@ std::vector<Vec2> tolerance_item_points(const doc::ShapePrimitive& item, double 
 
 void draw_tolerance(PrimitiveBuilder& builder, const DrawContext& context, const doc::Common& common,
                     const doc::Tolerance& tolerance, double lineweight_mm, double chord_tolerance);
-
-// A copy of the text style of that name (ASCII case ignored), or Standard.
-doc::TextStyle text_style_or_standard(const doc::Document& document, std::string_view name);
 
 }  // namespace plandrix::render

@@ -55,7 +55,7 @@ TEST(Tolerance, FrameLinesInTheLineColourAndTextOnlyWhenTextIsDrawn) {
     const auto g = tolerance_geometry(d, frame());
 
     auto settings = std::make_shared<RenderSettings>();
-    settings->draw_text = false;
+    settings->text = false;
     PrimitiveBuilder lines_only(settings);
     draw_tolerance(lines_only, ctx, common, frame(), 0.18, 0.001);
     ASSERT_EQ(lines_only.list.primitives.size(), g.lines.size());

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "io/dxf_read/entity_groups.hpp"
+#include "render/arrowhead.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -23,15 +24,11 @@ std::uint8_t arrowhead_kind(std::string_view name) {
     return it == kinds.end() ? 0 : it->second;
 }
 
-// The strokes and filled triangles of an arrowhead kind at the origin,
-// pointing along +x, size 1. The drawing of each kind belongs to the
-// renderer; until it is linked here no kind has a drawing, so only an empty
-// "_None" block counts as built-in and every other arrowhead block is kept.
-struct ArrowheadShape {
-    std::vector<std::vector<doc::Vec2>> strokes;
-    std::vector<doc::Vec2> triangles;
-};
-ArrowheadShape arrowhead_shape(std::uint8_t /*kind*/) { return {}; }
+// The built-in drawing of a kind: the arrowhead the renderer draws with its
+// tip at the origin, pointing along +x, size 1.
+render::Arrowhead arrowhead_shape(std::uint8_t kind) {
+    return render::arrowhead({0.0, 0.0}, {1.0, 0.0}, 1.0, static_cast<render::ArrowKind>(kind));
+}
 
 }  // namespace
 
@@ -59,7 +56,7 @@ std::optional<std::pair<std::string, std::uint8_t>> arrowhead_name(std::string_v
 }
 
 std::vector<doc::Entity> standard_arrowhead_entities(std::uint8_t kind) {
-    const ArrowheadShape shape = arrowhead_shape(kind);
+    const render::Arrowhead shape = arrowhead_shape(kind);
     std::vector<doc::Entity> out;
     doc::Common common;
     common.layer = "0";
@@ -68,10 +65,10 @@ std::vector<doc::Entity> standard_arrowhead_entities(std::uint8_t kind) {
             out.push_back(doc::Entity{doc::Handle{}, common,
                                       doc::Line{doc::Vec3{stroke[i].x, stroke[i].y, 0.0},
                                                 doc::Vec3{stroke[i + 1].x, stroke[i + 1].y, 0.0}}});
-    for (std::size_t i = 0; i + 2 < shape.triangles.size(); i += 3) {
-        const doc::Vec3 a{shape.triangles[i].x, shape.triangles[i].y, 0.0};
-        const doc::Vec3 b{shape.triangles[i + 1].x, shape.triangles[i + 1].y, 0.0};
-        const doc::Vec3 c{shape.triangles[i + 2].x, shape.triangles[i + 2].y, 0.0};
+    for (std::size_t i = 0; i + 2 < shape.fill.size(); i += 3) {
+        const doc::Vec3 a{shape.fill[i].x, shape.fill[i].y, 0.0};
+        const doc::Vec3 b{shape.fill[i + 1].x, shape.fill[i + 1].y, 0.0};
+        const doc::Vec3 c{shape.fill[i + 2].x, shape.fill[i + 2].y, 0.0};
         out.push_back(doc::Entity{doc::Handle{}, common, doc::Solid{{a, b, c, c}}});
     }
     return out;

@@ -91,35 +91,25 @@ doc::Common block_entity_common(std::string_view layer, const doc::Color& color)
 
 std::vector<doc::Entity> dimension_block_entities(const doc::Document& d, const doc::Dimension& dim,
                                                   std::string_view layer) {
-    const doc::DimStyle* style = nullptr;
-    for (const doc::DimStyle& s : d.dim_styles)
-        if (doc::text::iequals(s.name, dim.style)) {
-            style = &s;
-            break;
-        }
-    const doc::DimStyle effective = (style ? *style : doc::DimStyle::standard()).with_overrides(dim.overrides);
+    const doc::DimStyle effective = render::effective_dim_style(d, dim);
     const render::DimensionGeometry g = render::dimension_geometry(d, dim);
     const doc::Common dim_line = block_entity_common(layer, effective.dim_line_color);
     const doc::Common ext_line = block_entity_common(layer, effective.ext_line_color);
     const doc::Common text = block_entity_common(layer, effective.text_color);
 
     std::vector<doc::Entity> out;
-    auto after = [&](std::size_t i) {
-        return std::find(g.after_background.begin(), g.after_background.end(), i) != g.after_background.end();
-    };
     auto lines = [&](bool late) {
         for (std::size_t i = 0; i < g.polylines.size(); ++i) {
-            if (after(i) != late) continue;
-            const bool extension = i < g.extension.size() && g.extension[i];
-            polyline_lines(out, g.polylines[i], extension ? ext_line : dim_line);
+            if (g.is_late(i) != late) continue;
+            polyline_lines(out, g.polylines[i], g.kind_of(i) == 1 ? ext_line : dim_line);
         }
     };
     lines(false);
-    for (const auto& head : g.arrowheads)
+    for (const auto& head : g.fills)
         if (head.size() == 3)
             out.push_back(make(dim_line, doc::Solid{{at_z0(head[0]), at_z0(head[1]), at_z0(head[2]), at_z0(head[2])}}));
-    if (effective.text_fill == 2 && g.text_background && g.text_background->size() == 4) {
-        const auto& b = *g.text_background;
+    if (effective.text_fill == 2 && g.text_box.size() == 4) {
+        const auto& b = g.text_box;
         out.push_back(make(block_entity_common(layer, effective.text_fill_color),
                            doc::Solid{{at_z0(b[0]), at_z0(b[1]), at_z0(b[3]), at_z0(b[2])}}));
     }
@@ -134,7 +124,7 @@ std::vector<doc::Entity> dimension_block_entities(const doc::Document& d, const 
         m.line_spacing = 1.0;
         m.line_spacing_exact = false;
         m.style = effective.text_style;
-        m.contents = render::dimension_text_to_mtext(g);
+        m.contents = g.text;
         out.push_back(make(text, std::move(m)));
     }
     return out;

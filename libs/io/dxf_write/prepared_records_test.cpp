@@ -68,6 +68,41 @@ TEST(PreparedBlocks, DimensionBlocksKeepTheirOwnOrGetFreeNames) {
     EXPECT_EQ(kept, std::vector<std::string>{"*D3"});
 }
 
+TEST(PreparedBlocks, GeneratedDimensionBlockHoldsLinesArrowheadsAndText) {
+    doc::Document d;
+    doc::Dimension dim;
+    dim.kind = doc::DimKind{doc::DimKind::Linear{}};
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {10, 0, 0};
+    dim.defpt = {10, 1, 0};
+    dim.text_mid = {5, 1, 0};
+    dim.overrides["DIMTFILL"] = 2;
+    dim.overrides["DIMCLRE"] = 3;
+    std::size_t lines = 0, ext_lines = 0, solids = 0;
+    std::vector<doc::MText> texts;
+    for (const doc::Entity& e : dimension_block_entities(d, dim, "Dims")) {
+        EXPECT_EQ(e.common.layer, "Dims");
+        if (doc::holds_alternative<doc::Line>(e.kind)) {
+            ++lines;
+            if (e.common.color == doc::Color::index(3)) ++ext_lines;
+        } else if (doc::holds_alternative<doc::Solid>(e.kind)) {
+            ++solids;
+        } else if (const auto* m = doc::get_if<doc::MText>(&e.kind)) {
+            texts.push_back(*m);
+        }
+    }
+    // Two extension lines, the dimension line in two pieces around the text,
+    // two arrowheads and the text background, and the text itself.
+    EXPECT_EQ(lines, 4u);
+    EXPECT_EQ(ext_lines, 2u);
+    EXPECT_EQ(solids, 3u);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].contents, "10.0000");
+    EXPECT_EQ(texts[0].insert, (doc::Vec3{5, 1, 0}));
+    EXPECT_EQ(texts[0].attach, 5);
+    EXPECT_DOUBLE_EQ(texts[0].height, 0.18);
+}
+
 TEST(PreparedBlocks, TablesGetTBlocksInWalkingOrder) {
     doc::Document d;
     d.insert_block(shared(doc::Block::named("*T1")));

@@ -282,8 +282,10 @@ TEST_F(EditTest, PastedReferencesFollowTheirBlocks) {
 TEST_F(EditTest, ClipboardTextGoesThroughTheFileHooks) {
     const doc::Handle a = line(2, 3, 4, 5);
     run("copyclip", {{"handles", {a.to_hex()}}});
-    EXPECT_FALSE(session.clipboard_text());  // no hooks installed
-    EXPECT_FALSE(session.load_clipboard_text("0\nSECTION\n"));
+    if (!file_hooks::installed()) {  // other tests of this program may have installed them already
+        EXPECT_FALSE(session.clipboard_text());
+        EXPECT_FALSE(session.load_clipboard_text("0\nSECTION\n"));
+    }
 
     file_hooks::FileHooks hooks;
     doc::Document written;

@@ -15,6 +15,7 @@
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/backup.hpp"
 #include "engine/cmd/file/pgp/aliases.hpp"
+#include "engine/cmd/file/prompts.hpp"
 #include "engine/cmd/file/read_file.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/logging.hpp"
@@ -208,6 +209,7 @@ bool binary_mark(std::uint64_t identity) {
 }
 
 void set_qnew_template(std::string_view path) {
+    path = doc::text::trim(path);
     std::lock_guard lock(settings_mutex);
     qnew_template_text = path == "." ? std::string() : std::string(path);
 }
@@ -495,6 +497,10 @@ CommandList commands() {
     list.push_back(row("", "document.bytes", "Drawing as bytes", {}, {},
                        "{format?: dxf, version?: 2000\u20262018, binary?: bool, portableFonts?: bool} \u2192 {data: base64}",
                        &require_document, &document_bytes));
+    CommandSpec script_row = row("", "script", "Run Script...", {"Tools", "Run Script..."}, {"scr"},
+                                 "{path: script (.scr) file} | {data: base64} \u2192 {lines}", &require_document, &script);
+    script_row.factory = &script_prompt_factory;
+    list.push_back(std::move(script_row));
     CommandSpec reinit_row;
     reinit_row.name = "reinit";
     reinit_row.label = "Reinitialize";

@@ -68,6 +68,16 @@ std::expected<nlohmann::json, CommandError> saveas(Session& session, const nlohm
 std::expected<nlohmann::json, CommandError> close(Session& session, const nlohmann::json& params);
 std::expected<nlohmann::json, CommandError> closeall(Session& session, const nlohmann::json& params);
 std::expected<nlohmann::json, CommandError> switch_document(Session& session, const nlohmann::json& params);
+// Opens a damaged drawing ({path, copy?, title?} or {data, name?, title?,
+// copy?}) and repairs it with the audit checks; answers the audit report
+// with the new document's index and uid.
+std::expected<nlohmann::json, CommandError> recover(Session& session, const nlohmann::json& params);
+// Runs a script file ({path}) or script text ({data}, base64) line by line
+// through the command line; answers {lines}.
+std::expected<nlohmann::json, CommandError> script(Session& session, const nlohmann::json& params);
+// Writes each line of a result's text "message" to the command history.
+void history_from_result(Session& session, const nlohmann::json& result);
+
 // The current drawing as the bytes of "drawing.{format}", in base64; no file
 // is written and the document is left as it was.
 std::expected<nlohmann::json, CommandError> document_bytes(Session& session, const nlohmann::json& params);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,84 @@ TEST_F(FileCommandsTest, SwitchBytesAndCloseAll) {
     run("closeall", json(nullptr));
     EXPECT_TRUE(session_.documents.empty());
     EXPECT_EQ(error_of("document.bytes", json::object()), "command `document.bytes` is not available right now: no drawing open");
+}
+
+// A drawing whose current layer is one it never defines: the audit finds it
+// and makes layer 0 current.
+constexpr std::string_view kLayerlessDxf =
+    "0\nSECTION\n2\nHEADER\n9\n$CLAYER\n8\nGhost\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n0\n20\n0\n11\n5\n"
+    "21\n5\n0\nENDSEC\n0\nEOF\n";
+
+TEST_F(FileCommandsTest, RecoverRepairsAndCopiesCountAsChanged) {
+    write(path("damaged.dxf"), kLayerlessDxf);
+    session_.settings.auditctl = true;
+    const json repaired = run("recover", json{{"path", path("damaged.dxf")}});
+    EXPECT_GT(repaired["errors"].get<int>(), 0);
+    EXPECT_EQ(repaired["fixed"], repaired["errors"]);
+    EXPECT_EQ(repaired["index"], 0);
+    EXPECT_EQ(repaired["uid"], session_.documents[0].identity);
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(session_.current_document()->path, path("damaged.dxf"));
+    EXPECT_TRUE(read(path("damaged.adt")).starts_with("Audit of drawing: " + path("damaged.dxf") + "\n\n"));
+
+    // A clean drawing by path stays unchanged and saves back in place.
+    run("saveas", json{{"path", path("clean.dxf")}});
+    const json clean = run("recover", json{{"path", path("clean.dxf")}});
+    EXPECT_EQ(clean["errors"], 0);
+    EXPECT_FALSE(modified());
+    run("qsave", json(nullptr));
+
+    // A copy is untitled, keeps the given title and counts as changed.
+    run("recover", json{{"path", path("clean.dxf")}, {"copy", true}, {"title", "Plan (recovered)"}});
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+    EXPECT_EQ(session_.current_document()->title, "Plan (recovered)");
+    EXPECT_TRUE(modified());
+
+    // Bytes under an empty name are read as DXF and titled with the empty text.
+    run("recover", json{{"data", base64_encode(read(path("clean.dxf")))}, {"name", ""}});
+    EXPECT_EQ(session_.current_document()->title, "");
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+}
+
+TEST_F(FileCommandsTest, RecoverAndScriptRefusals) {
+    const struct {
+        const char* command;
+        json params;
+        std::string message;
+    } cases[] = {
+        {"recover", json::object(), "`path` or `data` (base64) is required"},
+        {"recover", json{{"data", "@@"}}, "invalid base64"},
+        {"recover", json{{"data", base64_encode(std::string_view("\x01\x02 not a drawing"))}, {"name", "x.dxf"}},
+         "x.dxf can't be read: "},
+        {"script", json::object(), "`path` or `data` (base64) is required"},
+        {"script", json{{"path", path("missing.scr")}}, path("missing.scr") + ": "},
+    };
+    run("new", json{{"metric", true}});
+    for (const auto& c : cases) {
+        const std::string message = error_of(c.command, c.params);
+        EXPECT_TRUE(message.starts_with(fmt::format("invalid parameters for `{}`: {}", c.command, c.message)))
+            << message;
+    }
+    EXPECT_EQ(session_.documents.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, ScriptCountsLinesAndRunsThem) {
+    run("new", json{{"metric", true}});
+    const json four = run("script", json{{"data", base64_encode(std::string_view("LINE\n0,0\n1,1\n\n"))}});
+    EXPECT_EQ(four["lines"], 4);
+    EXPECT_EQ(session_.current_document()->model->model.len(), 1u);
+    write(path("two.scr"), "LINE\n2,2\n3,3\n");
+    EXPECT_EQ(run("script", json{{"path", path("two.scr")}})["lines"], 3);
+    EXPECT_EQ(session_.current_document()->model->model.len(), 2u);
+}
+
+TEST_F(FileCommandsTest, HistoryFromResultSplitsLines) {
+    history_from_result(session_, json{{"message", "first\r\nsecond\r\n"}});
+    history_from_result(session_, json{{"message", 3}});
+    history_from_result(session_, json("text"));
+    ASSERT_GE(session_.history_lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(session_.history_lines.end() - 2, session_.history_lines.end()),
+              (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

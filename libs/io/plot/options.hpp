@@ -1,0 +1,48 @@
+#pragma once
+
+// The settings of one plot, read from its JSON options, and one sheet of a
+// plot: a space with options of its own.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/space.hpp"
+#include "io/plot/sheet_page.hpp"
+
+namespace plandrix::io::plot {
+
+struct PlotOptions {
+    // Width, height in millimetres: a custom paper.
+    std::optional<std::array<double, 2>> paper_size;
+    // Paper units per drawing unit.
+    std::optional<double> scale;
+    // Millimetres.
+    std::optional<std::array<double, 2>> offset;
+    // Minimum x, minimum y, maximum x, maximum y in drawing units.
+    std::optional<std::array<double, 4>> window;
+    // Left, bottom, right, top in millimetres.
+    std::optional<std::array<double, 4>> margins;
+    std::string title;
+    std::vector<PlotLink> links;
+    std::optional<std::string> plot_style_table;
+    std::optional<std::string> paper;
+    bool compress = true;
+    bool layers = true;
+    bool off_layers = false;
+    bool text_as_geometry = false;
+    bool hyperlinks = true;
+    std::optional<bool> landscape;
+    std::optional<bool> fit;
+    std::optional<bool> center;
+    std::optional<bool> lineweights;
+    std::optional<bool> plot_transparency;
+};
+
+struct Sheet {
+    doc::Space space;
+    PlotOptions options;
+};
+
+}  // namespace plandrix::io::plot
