@@ -185,3 +185,32 @@ TEST(Capture, ClassNamesByNumber) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
+
+namespace plandrix::io::dxf_raw {
+namespace {
+
+TEST(Capture, FirstRecordOfAHandleWinsAndCopiesShareTheStore) {
+    const std::string line = "0\nLINE\n5\n100\n102\n{ACAD_REACTORS\n330\n%\n102\n}\n100\nAcDbEntity\n8\n0\n"
+                             "100\nAcDbLine\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    auto with_reactor = [&](const char* r) {
+        std::string s = line;
+        s.replace(s.find('%'), 1, r);
+        return s;
+    };
+    const doc::Document d = open_text(
+        "0\nSECTION\n2\nENTITIES\n" + with_reactor("A1") + with_reactor("A2") +
+        "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n3\nONE\n350\nA1\n3\nTWO\n350\nA2\n"
+        "0\nXRECORD\n5\nA1\n330\nC\n0\nXRECORD\n5\nA2\n330\nC\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_TRUE(d.raw_sections->entity_extras.contains(0x100));
+    EXPECT_EQ(d.raw_sections->entity_extras.at(0x100).reactors, std::vector<std::uint64_t>{0xA1});
+    // A copy shares the store; changing the copy's kept objects leaves the
+    // first drawing's as they were.
+    doc::Document copy = d;
+    EXPECT_EQ(copy.raw_sections.get(), d.raw_sections.get());
+    doc::make_mut(copy.raw_sections).objects.clear();
+    EXPECT_EQ(d.raw_sections->objects.size(), 2u);
+    EXPECT_TRUE(copy.raw_sections->objects.empty());
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_raw

@@ -179,3 +179,23 @@ TEST(RawSectionsRoundTrip, PlainFileIsWrittenAsWithoutMerge) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
+
+namespace plandrix::io::dxf_raw {
+namespace {
+
+// Every cut of the fixture opens (or fails with a reader error) and saves
+// without crashing or hanging, whatever part of the kept content is left.
+TEST(RawSectionsRoundTrip, DamagedFilesOpenAndSave) {
+    const std::string full = dxf({kHeader, kClasses, kTables, kEntities, kObjects});
+    for (std::size_t cut = 0; cut < full.size(); cut += 7) {
+        const std::string part = full.substr(0, cut) + "\n0\nEOF\n";
+        auto opened = open({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()}, "cut.dxf");
+        if (!opened) continue;
+        const auto bytes = dxf_bytes(opened->document, {dxf::DxfVersion::AC1024, false});
+        ASSERT_TRUE(bytes) << cut;
+        EXPECT_FALSE(groups_of(*bytes).empty()) << cut;
+    }
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_raw
