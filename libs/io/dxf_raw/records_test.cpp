@@ -151,5 +151,52 @@ TEST(HandleTranslation, ExtendedDataOfChosenApplicationsLeftOut) {
               (std::vector<std::string>{"55", "77"}));
 }
 
+
+TEST(RecordWithExtras, PutsBackWhatTheModelDropped) {
+    Context c;
+    const RawExtras extras{.has_xdictionary = true,
+                           .xdictionary = 0xA0,
+                           .reactors = {0xA0, 0xA1},
+                           .xdata = {{1001, "own"}, {1000, "dup"}, {1001, "Foreign"}, {1005, "A0"}},
+                           .extra_groups = {{347, "10"}, {284, "1"}},
+                           .true_color = std::pair<std::string, std::string>{"255", "RAL 1000"}};
+    struct Case {
+        const char* name;
+        Groups groups;
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {"entity",
+         {T(5, "2A"), T(330, "1F"), T(100, "AcDbEntity"), T(8, "0"), T(420, "255"), T(100, "AcDbLine"), T(10, "0"),
+          T(1001, "OWN"), T(1005, "A0")},
+         "5t=2A 102t={ACAD_REACTORS 330t=300 102t=} 102t={ACAD_XDICTIONARY 360t=300 102t=} 330t=1F "
+         "100t=AcDbEntity 8t=0 420t=255 430t=RAL 1000 347t=2F 284i=1 100t=AcDbLine 10t=0 1001t=Foreign 1005t=300 "
+         "1001t=OWN 1005t=A0 "},
+        {"no groups", {}, "347t=2F 284i=1 1001t=own 1000t=dup 1001t=Foreign 1005t=300 "},
+        {"own reactors, no handle",
+         {T(102, "{ACAD_REACTORS"), T(330, "55"), T(102, "}"), T(100, "AcDbEntity"), T(420, "7")},
+         "102t={ACAD_REACTORS 330t=55 330t=300 102t=} 102t={ACAD_XDICTIONARY 360t=300 102t=} 100t=AcDbEntity "
+         "420t=7 347t=2F 284i=1 1001t=own 1000t=dup 1001t=Foreign 1005t=300 "},
+    };
+    for (const Case& k : cases) {
+        Groups out;
+        write_record_with_extras(c.t, "ENTITIES", "LINE", GroupView(k.groups), &extras, nullptr, false, out);
+        EXPECT_EQ(show(out), k.want) << k.name;
+    }
+    // With translation on, the record's handle groups are translated, the
+    // first owner excepted; the writer's reactors join the kept ones.
+    const Groups kept{T(5, "2C"), T(330, "6"), T(330, "A0"), T(340, "56"), T(100, "AcDbEntity")};
+    const std::vector<std::string> writer_reactors{"77"};
+    Groups out;
+    write_record_with_extras(c.t, "ENTITIES", "MYENT", GroupView(kept), nullptr, &writer_reactors, false, out);
+    EXPECT_EQ(show(out), "5t=2C 102t={ACAD_REACTORS 330t=77 102t=} 330t=6 330t=300 340t=0 100t=AcDbEntity ");
+    // The named-object dictionary gains the kept entries it does not name yet.
+    c.raw.nod_entries = {{"Mine", 0xA0}, {"ACAD_GROUP", 0xA0}, {"Gone", 0xA1}};
+    out.clear();
+    const Groups root{T(5, "C"), T(3, " acad_group "), T(350, "D")};
+    write_record_with_extras(c.t, "OBJECTS", "DICTIONARY", GroupView(root), nullptr, nullptr, true, out);
+    EXPECT_EQ(show(out), "5t=C 3t= acad_group  350t=D 3t=Mine 350t=300 ");
+}
+
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
