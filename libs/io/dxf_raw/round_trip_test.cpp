@@ -199,3 +199,29 @@ TEST(RawSectionsRoundTrip, DamagedFilesOpenAndSave) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
+
+namespace plandrix::io::dxf_raw {
+namespace {
+
+// A block reference's clip is saved as objects in the reference's extension
+// dictionary; the merge must write that dictionary although a modelled
+// entity owns it, or the clip is lost.
+TEST(RawSectionsRoundTrip, ClipOfABlockReferenceSurvives) {
+    doc::Document d;
+    d.insert_block(doc::make_shared_record<doc::Block>(doc::Block::named("B")));
+    doc::Insert ins;
+    ins.block = "B";
+    ins.clip = doc::ClipBoundary{{{0, 0}, {2, 1}}, true, false};
+    d.model.insert(doc::Entity{doc::Handle{0x50}, doc::Common{}, ins});
+    const doc::Document back = open_text(save(d));
+    const doc::Entity* e = back.entity(doc::Handle{0x50});
+    ASSERT_NE(e, nullptr);
+    const auto* read = doc::get_if<doc::Insert>(&e->kind);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(read->clip.has_value());
+    EXPECT_EQ(read->clip->points, ins.clip->points);
+    EXPECT_TRUE(back.raw_sections->objects.empty());
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_raw
