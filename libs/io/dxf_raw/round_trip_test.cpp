@@ -225,3 +225,27 @@ TEST(RawSectionsRoundTrip, ClipOfABlockReferenceSurvives) {
 
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
+
+namespace plandrix::io::dxf_raw {
+namespace {
+
+// A layer's colour-book name and a foreign application's data on it come
+// back with the layer.
+TEST(RawSectionsRoundTrip, LayerExtrasSurvive) {
+    const Pairs tables{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {70, "1"},
+                       {0, "LAYER"}, {5, "10"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+                       {2, "Walls"}, {70, "0"}, {62, "1"}, {420, "16711680"}, {430, "RAL$3020"}, {6, "Continuous"},
+                       {1001, "LayerApp"}, {1000, "kept"}, {0, "ENDTAB"}, {0, "ENDSEC"}};
+    const doc::Document first = open_text(dxf({kHeader, tables}));
+    const SymbolKey key{"LAYER", "WALLS"};
+    ASSERT_TRUE(first.raw_sections->symbol_extras.contains(key));
+    const RawExtras& kept = first.raw_sections->symbol_extras.at(key);
+    EXPECT_EQ(kept.xdata, (std::vector<RawTag>{{1001, "LayerApp"}, {1000, "kept"}}));
+    EXPECT_EQ(kept.true_color, (std::pair<std::string, std::string>{"16711680", "RAL$3020"}));
+    const doc::Document second = open_text(save(first));
+    ASSERT_TRUE(second.raw_sections->symbol_extras.contains(key));
+    EXPECT_EQ(second.raw_sections->symbol_extras.at(key), kept);
+}
+
+}  // namespace
+}  // namespace plandrix::io::dxf_raw
