@@ -204,5 +204,43 @@ TEST(Merge, SurvivalOfKeptObjects) {
     }
 }
 
+
+TEST(Merge, KeptEntitiesAtTheEndOfTheirSpace) {
+    // Written: a model-space line, then a line of the current layout.
+    Groups g{T(0, "SECTION"), T(2, "TABLES"), T(0, "TABLE"), T(2, "BLOCK_RECORD"), T(0, "BLOCK_RECORD"), T(5, "6"),
+             T(2, "*Model_Space"), T(0, "BLOCK_RECORD"), T(5, "7"), T(2, "*Paper_Space"), T(0, "ENDTAB"),
+             T(0, "ENDSEC"), T(0, "SECTION"), T(2, "ENTITIES"), T(0, "LINE"), T(5, "2A"), T(0, "LINE"), T(5, "2B"),
+             T(0, "ENDSEC"), T(0, "EOF")};
+    const std::vector<RawTag> acis{{100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {1, "acis text"}};
+    struct Case {
+        bool ac1027;
+        bool in_data_store;
+        std::string want;
+    };
+    const Case cases[] = {
+        {false, false, "LINE 3DSOLID TAIL LINE PAPERTAIL ENDSEC "},
+        {true, false, "LINE TAIL LINE PAPERTAIL ENDSEC "},
+        {true, true, "LINE 3DSOLID TAIL LINE PAPERTAIL ENDSEC "},
+    };
+    for (const Case& c : cases) {
+        doc::Document d;
+        d.model.insert(line(0x2A));
+        d.model.insert(unknown(0x30, "3DSOLID", acis));
+        d.model.insert(unknown(0x31, "TAIL", {}));
+        d.layouts[0].entities.insert(line(0x2B));
+        d.layouts[0].entities.insert(unknown(0x32, "PAPERTAIL", {}));
+        RawSections raw;
+        if (c.in_data_store) raw.acds_data = {{0, "ACDSRECORD"}, {2, "ASM_DATA"}, {320, "30"}};
+        d.raw_sections = doc::make_shared_record<RawSections>(raw);
+        Groups out = g;
+        merge(out, d, {}, c.ac1027);
+        std::string types;
+        for (const std::string& r : records_of(out, "ENTITIES")) types += r.substr(0, r.find(':')) + " ";
+        EXPECT_EQ(types, c.want) << c.ac1027 << c.in_data_store;
+        if (c.want.starts_with("LINE 3DSOLID"))
+            EXPECT_EQ(records_of(out, "ENTITIES")[4], "PAPERTAIL: 5=32 330=7 67=1 8=0");
+    }
+}
+
 }  // namespace
 }  // namespace plandrix::io::dxf_raw
