@@ -86,7 +86,7 @@ struct Fixture {
         d.model.insert(unknown(0x2E, " PADDED", {}));
         d.model.insert(unknown(0x30, "vertex", {}));
         d.model.update(doc::Handle{0x2C}, [](doc::Entity& e) { e.common.xdata = {{1001, "MyApp"}, {1000, "kept"}}; });
-        raw.entity_extras[0x2C] = {.reactors = {0xA0}};
+        raw.entity_extras[0x2C].reactors = {0xA0};
     }
 
     Groups merged() {
@@ -237,8 +237,9 @@ TEST(Merge, KeptEntitiesAtTheEndOfTheirSpace) {
         std::string types;
         for (const std::string& r : records_of(out, "ENTITIES")) types += r.substr(0, r.find(':')) + " ";
         EXPECT_EQ(types, c.want) << c.ac1027 << c.in_data_store;
-        if (c.want.starts_with("LINE 3DSOLID"))
+        if (c.want.starts_with("LINE 3DSOLID")) {
             EXPECT_EQ(records_of(out, "ENTITIES")[4], "PAPERTAIL: 5=32 330=7 67=1 8=0");
+        }
     }
 }
 

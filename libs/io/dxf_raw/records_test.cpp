@@ -146,7 +146,8 @@ TEST(HandleTranslation, ExtendedDataOfChosenApplicationsLeftOut) {
                              {"SKIPME"}, out);
     EXPECT_EQ(show(out), "1001t=keep 1005t=300 1001t=Other 1070i=3 ");
     TextSet present{"300"};
-    const RawExtras x{.reactors = {0xA0, 0xA1, 0x55}};
+    RawExtras x;
+    x.reactors = {0xA0, 0xA1, 0x55};
     EXPECT_EQ(merge_reactor_handles(c.t, present, &x, {"0", "77", "55", "77"}),
               (std::vector<std::string>{"55", "77"}));
 }

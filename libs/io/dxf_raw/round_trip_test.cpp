@@ -115,8 +115,11 @@ TEST(RawSectionsRoundTrip, KeepsUnmodelledContentInPlace) {
     EXPECT_TRUE(raw.all_classes_kept);
     EXPECT_EQ(raw.acadver, "AC1024");
     ASSERT_TRUE(raw.entity_extras.contains(0x100));
-    EXPECT_EQ(raw.entity_extras.at(0x100),
-              (RawExtras{.has_xdictionary = true, .xdictionary = 0xB0, .reactors = {0xB1}}));
+    RawExtras line_extras;
+    line_extras.has_xdictionary = true;
+    line_extras.xdictionary = 0xB0;
+    line_extras.reactors = {0xB1};
+    EXPECT_EQ(raw.entity_extras.at(0x100), line_extras);
     const doc::Entity* line = first.entity(doc::Handle{0x100});
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->common.xdata.vec(),

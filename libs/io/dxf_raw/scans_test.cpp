@@ -90,7 +90,9 @@ TEST(Scans, NamesAndLookups) {
     std::optional<RawExtras> built;
     const RawExtras* x = entity_extras_with_xdata({}, xdata, 0x20, built);
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(*x, (RawExtras{.xdata = {{1001, "APP"}}}));
+    RawExtras only_data;
+    only_data.xdata = {{1001, "APP"}};
+    EXPECT_EQ(*x, only_data);
     EXPECT_EQ(entity_extras_with_xdata({}, xdata, 0x21, built), nullptr);
 }
 

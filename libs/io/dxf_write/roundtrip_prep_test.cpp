@@ -87,7 +87,8 @@ TEST(RoundTripRecords, OldFiltersAreReplaced) {
         raw.objects.push_back(RawRecord{"DICTIONARY", tags, doc::Handle{0x200}});
         raw.objects.push_back(RawRecord{"DICTIONARY", {{5, "201"}, {3, "SPATIAL"}, {360, "202"}}, doc::Handle{0x201}});
         raw.objects.push_back(RawRecord{"SPATIAL_FILTER", {{5, "202"}}, doc::Handle{0x202}});
-        raw.entity_extras[0x50] = {.has_xdictionary = true, .xdictionary = 0x200};
+        raw.entity_extras[0x50].has_xdictionary = true;
+        raw.entity_extras[0x50].xdictionary = 0x200;
         const auto copy = prepare_round_trip_records(d);
         ASSERT_TRUE(copy.has_value());
         const auto& objects = copy->raw_sections->objects;
