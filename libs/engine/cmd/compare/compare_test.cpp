@@ -1,9 +1,13 @@
 #include "engine/cmd/compare/compare.hpp"
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "doc/document.hpp"
 #include "engine/cmd/compare/fingerprint.hpp"
+#include "engine/cmd/compare/support.hpp"
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/io_file_hooks.hpp"
 #include "engine/session.hpp"
@@ -180,6 +184,33 @@ TEST(CompareSupport, RelativePathsAreJoinedToTheFolder) {
     }
 }
 
+TEST(CompareSupport, BlockNamesOfObjectsAndTheirRenaming) {
+    doc::Insert door;
+    door.block = "door";
+    doc::EntityKind kind = door;
+    EXPECT_EQ(referenced_blocks(kind), std::vector<std::string>{"door"});
+    EXPECT_TRUE(referenced_blocks(doc::Dimension{}).empty());
+    EXPECT_TRUE(referenced_blocks(line(0, 0, 1, 1)).empty());
+    retarget_block_reference(kind, {{"DOOR", "DOOR_2"}});
+    EXPECT_EQ(doc::get_if<doc::Insert>(&kind)->block, "DOOR_2");
+    doc::Insert window;
+    window.block = "window";
+    doc::EntityKind other = window;
+    retarget_block_reference(other, {{"DOOR", "DOOR_2"}});
+    EXPECT_EQ(doc::get_if<doc::Insert>(&other)->block, "window");
+
+    doc::Store store;
+    store.insert(doc::Entity{doc::Handle{1}, {}, doc::Viewport{}});
+    store.insert(doc::Entity{doc::Handle{2}, {}, line(0, 0, 1, 1)});
+    store.insert(doc::Entity{doc::Handle{3}, {}, line(0, 0, 2, 2)});
+    const auto picked = entities_in_set(store, {1, 3});
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]->handle.value, 3u);
+    EXPECT_TRUE(entities_in_set(store, {}).empty());
+    EXPECT_EQ(space_entities(store, 1).size(), 1u);
+    EXPECT_EQ(space_entities(store, 10).size(), 2u);
+}
+
 class CompareCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -253,6 +284,21 @@ TEST_F(CompareCommandTest, ComparesWithBytesSentAsData) {
     EXPECT_EQ(r["other"], "Drawing.dxf");
     EXPECT_EQ(r["counts"]["changed"], 2);
     EXPECT_FALSE(session_.comparison->other_source_path.has_value());
+}
+
+TEST_F(CompareCommandTest, ComparesWithAFileAndRemembersWhereItCameFrom) {
+    const std::string dir = ::testing::TempDir() + "plandrix-compare-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/b.dxf";
+    auto dxf = io::dxf_bytes(*session_.documents[1].model, {});
+    ASSERT_TRUE(dxf);
+    ASSERT_TRUE(file::save_document_to_path(target, *dxf));
+    const json r = ok("compare", json{{"path", target}});
+    EXPECT_EQ(r["other"], "b.dxf");
+    EXPECT_EQ(session_.comparison->other_source_path, target);
+    const std::string missing = error_of("compare", json{{"path", dir + "/none.dxf"}});
+    EXPECT_EQ(missing.rfind("invalid parameters for `compare`: " + dir + "/none.dxf: ", 0), 0u) << missing;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CompareCommandTest, ListsAtMostAThousandOfEachButCountsAll) {

@@ -1,5 +1,6 @@
 #include "engine/cmd/compare/export.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/session.hpp"
@@ -274,6 +275,39 @@ TEST_F(CompareExportTest, ADifferingBlockIsCopiedUnderANewName) {
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+TEST_F(CompareExportTest, BlocksOnlyTheOtherDrawingHasComeAlongWithWhatTheyNest) {
+    define(b_, "WINDOW", {ref("FRAME"), line(0, 0, 1, 1)}, 0x2000);
+    define(b_, "FRAME", {line(0, 0, 2, 2)}, 0x2100);
+    // The current drawing holds *U1 to *U7; the other's *U5 differs.
+    for (int i = 1; i <= 7; ++i) define(doc::make_mut(session_.documents[0].model), fmt::format("*U{}", i), {});
+    define(b_, "*U5", {line(0, 0, 9, 9)}, 0x2200);
+    add(b_, ref("WINDOW"));
+    add(b_, ref("*U5"));
+    compare_with(b_, "rev");
+    const json r = ok("compareexport", json::object());
+    EXPECT_EQ(r["counts"]["compared"], 3);
+    const doc::Document& out = *session_.current_document()->model;
+    ASSERT_TRUE(out.find_block("WINDOW"));
+    ASSERT_TRUE(out.find_block("FRAME"));
+    const auto u8 = out.find_block("*U8");
+    ASSERT_TRUE(u8);
+    EXPECT_EQ(doc::get_if<doc::Line>(&u8->entities.iter().begin()->kind)->b.x, 9);
+}
+
+TEST_F(CompareExportTest, RelativeFilePathsBecomeAbsoluteOnlyInTheNewDrawing) {
+    doc::Image image;
+    image.path = "img/a.png";
+    define(doc::make_mut(session_.documents[0].model), "LOGO", {image}, 0x3000);
+    session_.documents[0].path = "/work/plan.dxf";
+    compare_with(b_, "rev");
+    ok("compareexport", json::object());
+    const auto path_in = [](const doc::Document& d) {
+        return doc::get_if<doc::Image>(&d.find_block("LOGO")->entities.iter().begin()->kind)->path;
+    };
+    EXPECT_EQ(path_in(*session_.current_document()->model), "/work/img/a.png");
+    EXPECT_EQ(path_in(*session_.documents[0].model), "img/a.png");
 }
 
 TEST(CompareExportNames, StemsAndFolders) {
