@@ -13,9 +13,14 @@ TEST(DynamicBlock, OnlyKeptRecordsWithTheEnhancedBlockEntry) {
     EXPECT_FALSE(is_dynamic_block(d, "*Model_Space"));
 
     dxf_raw::RawSections raw;
-    raw.table_entries[{"BLOCK_RECORD", "DOOR"}] = Handle{0x40};
-    raw.table_entries[{"BLOCK_RECORD", "WINDOW"}] = Handle{0x41};
-    raw.table_entries[{"BLOCK_RECORD", "BARE"}] = std::nullopt;
+    auto link = [&](const char* name, std::uint64_t dictionary) {
+        dxf_raw::RawExtras& x = raw.symbol_extras[{"BLOCK_RECORD", name}];
+        x.has_xdictionary = true;
+        x.xdictionary = dictionary;
+    };
+    link("DOOR", 0x40);
+    link("WINDOW", 0x41);
+    raw.symbol_extras[{"BLOCK_RECORD", "BARE"}].reactors = {0x40};
     raw.objects.push_back({"DICTIONARY", {{3, "ACAD_XREC_ROUNDTRIP"}, {350, "42"}, {3, "ACAD_ENHANCEDBLOCK"}}, Handle{0x40}});
     raw.objects.push_back({"DICTIONARY", {{3, "acad_enhancedblock"}, {1, "ACAD_ENHANCEDBLOCK"}}, Handle{0x41}});
     d.raw_sections = make_shared_record<dxf_raw::RawSections>(std::move(raw));

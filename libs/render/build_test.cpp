@@ -1,6 +1,7 @@
 #include "render/build.hpp"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -201,6 +202,101 @@ TEST(BuildViewDisplayList, RefusesWhatCannotBeShown) {
         EXPECT_FALSE(l.sheet);
     }
     EXPECT_FALSE(build_view_display_list(d, paper, shown, r, RenderSettings{}).sheet);
+}
+
+}  // namespace
+}  // namespace plandrix::render
+
+namespace plandrix::render {
+namespace {
+
+// A layout with one viewport showing model space at 1:1 over paper 30 … 70 ×
+// 35 … 65, centred on model (0, 0); model space holds a line from (-100, 0)
+// to (100, 0) on layer "Walls".
+struct ViewportDrawing {
+    doc::Document d;
+    doc::Space paper = doc::Space::paper("Layout1");
+    doc::Handle vp;
+    doc::Handle wall;
+
+    explicit ViewportDrawing(std::string vp_layer = "0") {
+        d.layers.push_back(doc::Layer::named("Walls"));
+        d.layers.push_back(doc::Layer::named("Off"));
+        d.layers.back().on = false;
+        d.layers.push_back(doc::Layer::named("Frozen"));
+        d.layers.back().frozen = true;
+        wall = add(d, doc::Space::model(), doc::Line{{-100, 0, 0}, {100, 0, 0}}, "Walls");
+        vp = add(d, paper, viewport(2), vp_layer);
+    }
+};
+
+// The primitives that came from model space (owner 0 outside plot builds).
+std::vector<Primitive> contents(const DisplayList& l) {
+    std::vector<Primitive> out;
+    for (const Primitive& p : l.primitives)
+        if (p.owner == 0) out.push_back(p);
+    return out;
+}
+
+TEST(BuildDisplayList, ViewportContentsAreClippedToItsRectangle) {
+    ViewportDrawing v;
+    const DisplayList l = build_display_list(v.d, v.paper, RenderSettings{}, false);
+    EXPECT_TRUE(owners(l).contains(v.vp.value));  // the frame
+    const auto inside = contents(l);
+    ASSERT_EQ(inside.size(), 1u);
+    const auto pts = l.points(inside[0]);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_NEAR(std::min(pts[0].x, pts[1].x), 30, 1e-9);
+    EXPECT_NEAR(std::max(pts[0].x, pts[1].x), 70, 1e-9);
+    EXPECT_NEAR(pts[0].y, 50, 1e-9);
+
+    // Left out when the settings skip this viewport; its frame stays.
+    RenderSettings skip;
+    skip.skip_viewport = v.vp;
+    const DisplayList skipped = build_display_list(v.d, v.paper, skip, false);
+    EXPECT_TRUE(contents(skipped).empty());
+    EXPECT_TRUE(owners(skipped).contains(v.vp.value));
+}
+
+TEST(BuildDisplayList, ViewportOnAnOffLayerStillShowsItsContents) {
+    ViewportDrawing off("Off");
+    const DisplayList l = build_display_list(off.d, off.paper, RenderSettings{}, false);
+    EXPECT_FALSE(owners(l).contains(off.vp.value));
+    EXPECT_EQ(contents(l).size(), 1u);
+
+    ViewportDrawing frozen("Frozen");
+    EXPECT_TRUE(build_display_list(frozen.d, frozen.paper, RenderSettings{}, false).primitives.empty());
+}
+
+TEST(BuildDisplayList, PlotBuildsOfLayoutsRecordTheLayerOfEveryPrimitive) {
+    ViewportDrawing v;
+    add(v.d, v.paper, line(0), "Walls");
+    const DisplayList l = build_display_list(v.d, v.paper, RenderSettings{}, true);
+    ASSERT_EQ(l.layer_indices.size(), l.primitives.size());
+    const std::uint32_t walls = 2;  // "0", "Defpoints", then "Walls"
+    ASSERT_EQ(v.d.layers[walls].name, "Walls");
+    std::size_t from_model = 0;
+    for (std::size_t i = 0; i < l.primitives.size(); ++i) {
+        if (l.primitives[i].owner == 0) {
+            ++from_model;
+            EXPECT_EQ(l.layer_indices[i], walls);
+        }
+    }
+    EXPECT_EQ(from_model, 1u);
+    EXPECT_EQ(l.layer_indices.back(), walls);  // the paper-space line
+}
+
+TEST(BuildViewDisplayList, ContentsOfOneViewportClippedToTheRectangle) {
+    ViewportDrawing v;
+    const DisplayList l = build_view_display_list(v.d, v.paper, v.vp, Rect{40, 0, 60, 100}, RenderSettings{});
+    EXPECT_FALSE(l.sheet);
+    ASSERT_EQ(l.primitives.size(), 1u);
+    const auto pts = l.points(l.primitives[0]);
+    EXPECT_NEAR(std::min(pts[0].x, pts[1].x), 40, 1e-9);
+    EXPECT_NEAR(std::max(pts[0].x, pts[1].x), 60, 1e-9);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(build_view_display_list(v.d, v.paper, v.vp, Rect{nan, 0, 60, 100}, {}).primitives.empty());
+    EXPECT_TRUE(build_view_display_list(v.d, v.paper, v.vp, Rect{60, 0, 40, 100}, {}).primitives.empty());
 }
 
 }  // namespace

@@ -71,17 +71,17 @@ std::optional<PlanarTransform> planar_transform(const std::array<double, 12>& m)
   return PlanarTransform{m[0], m[4], m[1], m[5], m[3], m[7]};
 }
 
-std::optional<doc::ClipBoundary> read_block_clip(const doc::dxf_raw::RawEntityData& entity,
+std::optional<doc::ClipBoundary> read_block_clip(const doc::dxf_raw::RawExtras& entity,
                                                  const doc::dxf_raw::RawSections& raw, const Index& index) {
-  if (!entity.extension_dictionary) return std::nullopt;
-  const auto* dict = kept(raw, index, entity.extension_dictionary->value);
+  if (!entity.has_xdictionary) return std::nullopt;
+  const auto* dict = kept(raw, index, entity.xdictionary);
   if (!dict) return std::nullopt;
   const auto filter_dict_handle = entry(dict->tags, "ACAD_FILTER");
   const auto* filter_dict = filter_dict_handle ? kept(raw, index, *filter_dict_handle) : nullptr;
   if (!filter_dict) return std::nullopt;
   const auto filter_handle = entry(filter_dict->tags, "SPATIAL");
   const auto* filter = filter_handle ? kept(raw, index, *filter_handle) : nullptr;
-  if (!filter || !doc::text::iequals(filter->type_name, "SPATIAL_FILTER")) return std::nullopt;
+  if (!filter || !doc::text::iequals(filter->record_type, "SPATIAL_FILTER")) return std::nullopt;
   Tags tags = filter->tags;
   std::size_t m = 0;
   for (std::size_t i = 0; i < tags.size(); ++i)
@@ -126,8 +126,9 @@ void read_extension_dictionaries(doc::Document& document) {
   if (!document.raw_sections || document.raw_sections->objects.empty()) return;
   const Index index = dxf_raw::kept_record_index(document.raw_sections->objects);
   std::vector<std::pair<doc::Handle, doc::ClipBoundary>> items;
-  for (const auto& [handle, data] : document.raw_sections->entities)
-    if (auto clip = read_block_clip(data, *document.raw_sections, index)) items.emplace_back(handle, std::move(*clip));
+  for (const auto& [handle, data] : document.raw_sections->entity_extras)
+    if (auto clip = read_block_clip(data, *document.raw_sections, index))
+      items.emplace_back(doc::Handle{handle}, std::move(*clip));
   if (items.empty()) return;
   std::vector<doc::Handle> moved;
   auto set_clip = [](doc::ClipBoundary clip) {

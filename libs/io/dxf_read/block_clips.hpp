@@ -23,7 +23,7 @@ std::optional<PlanarTransform> planar_transform(const std::array<double, 12>& m)
 
 // The clip that a reference's kept extension dictionary describes; none when
 // it has no usable spatial filter.
-std::optional<doc::ClipBoundary> read_block_clip(const doc::dxf_raw::RawEntityData& entity,
+std::optional<doc::ClipBoundary> read_block_clip(const doc::dxf_raw::RawExtras& entity,
                                                  const doc::dxf_raw::RawSections& raw,
                                                  const std::unordered_map<std::uint64_t, std::size_t>& index);
 

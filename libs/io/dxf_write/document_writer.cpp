@@ -383,7 +383,7 @@ std::expected<WrittenFile, std::string> write_file(const doc::Document& document
     w.text(0, "EOF");
 
     w.groups[seed_at] = dxf::Group(5, dxf::Value::text(GroupWriter::handle_text(w.handle_counter)));
-    dxf_raw::merge(w, d, w.reactors, header >= dxf::DxfVersion::AC1027);
+    dxf_raw::merge(w.groups, d, w.reactors, header >= dxf::DxfVersion::AC1027);
     dxf_raw::write_acdsdata(w.groups, d, target >= dxf::DxfVersion::AC1027);
     RecordCounts counts = file.entity_counts;
     count_records(w.groups, counts);

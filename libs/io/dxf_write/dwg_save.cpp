@@ -40,7 +40,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const doc::Docum
     auto text = write_for_dwg(document, release);
     if (!text) return std::unexpected(text.error());
     std::optional<std::string> source;
-    if (document.raw_sections) source = document.raw_sections->source_release;
+    if (document.raw_sections) source = document.raw_sections->acadver;
     return worker::write_dwg(*text, dxf::version_name(release), std::move(source));
 }
 

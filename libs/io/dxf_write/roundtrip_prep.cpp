@@ -28,9 +28,9 @@ KeptIndex kept_record_index(const std::vector<RawRecord>& records) {
 
 void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h,
                          std::unordered_set<doc::Handle>& drop) {
-    auto extras = raw.entities.find(h);
-    if (extras == raw.entities.end() || !extras->second.extension_dictionary) return;
-    const std::uint64_t dict = extras->second.extension_dictionary->value;
+    auto extras = raw.entity_extras.find(h.value);
+    if (extras == raw.entity_extras.end() || !extras->second.has_xdictionary) return;
+    const std::uint64_t dict = extras->second.xdictionary;
     std::vector<std::uint64_t> list;
     bool now_empty = false;
     if (auto it = index.find(dict); it != index.end() && it->second < raw.objects.size()) {
@@ -55,7 +55,7 @@ void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h
         const auto it = index.find(list[i]);
         if (it == index.end() || it->second >= raw.objects.size()) continue;
         const RawRecord& q = raw.objects[it->second];
-        if (upper(q.type_name) == "DICTIONARY") {
+        if (upper(q.record_type) == "DICTIONARY") {
             for (std::size_t k = 0; k + 1 < q.tags.size(); ++k)
                 if (q.tags[k].code == 3)
                     if (auto eh = entry_handle(q.tags[k + 1])) list.push_back(*eh);
@@ -72,8 +72,9 @@ void xdictionary_handles(RawSections& raw, const KeptIndex& index, doc::Handle h
     }
     if (now_empty) {
         list.push_back(dict);
-        extras->second.extension_dictionary.reset();
-        if (extras->second == doc::dxf_raw::RawEntityData{}) raw.entities.erase(extras);
+        extras->second.has_xdictionary = false;
+        extras->second.xdictionary = 0;
+        if (!extras->second.carries_something()) raw.entity_extras.erase(extras);
     }
     for (std::uint64_t h : list) drop.insert(doc::Handle{h});
 }
@@ -85,6 +86,7 @@ namespace plandrix::io::dxf_write {
 namespace {
 
 using doc::RawTag;
+using doc::dxf_raw::RawExtras;
 using doc::dxf_raw::RawRecord;
 
 std::string hex(std::uint64_t v) { return GroupWriter::handle_text(v); }
@@ -224,14 +226,17 @@ std::optional<doc::Document> prepare_round_trip_records(const doc::Document& doc
         dxf_raw::xdictionary_handles(raw, index, r.handle, drop);
 
         std::optional<std::uint64_t> x;
-        if (auto it = raw.entities.find(r.handle); it != raw.entities.end() && it->second.extension_dictionary) {
-            const std::uint64_t old = it->second.extension_dictionary->value;
+        if (auto it = raw.entity_extras.find(r.handle.value);
+            it != raw.entity_extras.end() && it->second.has_xdictionary) {
+            const std::uint64_t old = it->second.xdictionary;
             if (index.contains(old) && !drop.contains(doc::Handle{old})) x = old;
         }
         if (!x) {
             x = n++;
             append(dictionary_record(*x, r.handle.value));
-            raw.entities[r.handle].extension_dictionary = doc::Handle{*x};
+            RawExtras& extras = raw.entity_extras[r.handle.value];
+            extras.has_xdictionary = true;
+            extras.xdictionary = *x;
         }
         const std::uint64_t f = n, s = n + 1;
         const std::optional<std::uint64_t> dd = r.inverted ? std::optional(n + 2) : std::nullopt;

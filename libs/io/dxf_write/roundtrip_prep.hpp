@@ -18,6 +18,7 @@
 
 namespace plandrix::io::dxf_raw {
 
+using doc::dxf_raw::RawExtras;
 using doc::dxf_raw::RawRecord;
 using doc::dxf_raw::RawSections;
 

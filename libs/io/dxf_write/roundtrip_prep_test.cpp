@@ -9,7 +9,7 @@ using doc::RawTag;
 using doc::dxf_raw::RawRecord;
 
 std::string show(const RawRecord& r) {
-    std::string out = r.type_name + ":";
+    std::string out = r.record_type + ":";
     for (const auto& t : r.tags) out += " " + std::to_string(t.code) + "=" + t.value;
     return out;
 }
@@ -53,7 +53,7 @@ TEST(RoundTripRecords, RectangularClipMakesDictionaryFilterChain) {
               "40=1 40=0 40=0 40=-0 40=-0 40=1 40=0 40=-0 40=0 40=0 40=1 40=0 "
               "40=1 40=0 40=0 40=0 40=0 40=1 40=0 40=0 40=0 40=0 40=1 40=0");
     EXPECT_EQ(copy->handle_seed, 0x104u);
-    EXPECT_EQ(copy->raw_sections->entities.at(doc::Handle{0x50}).extension_dictionary, doc::Handle{0x101});
+    EXPECT_EQ(copy->raw_sections->entity_extras.at(0x50).xdictionary, 0x101u);
     // The document itself is untouched.
     EXPECT_TRUE(!d.raw_sections || d.raw_sections->objects.empty());
 }
@@ -87,7 +87,8 @@ TEST(RoundTripRecords, OldFiltersAreReplaced) {
         raw.objects.push_back(RawRecord{"DICTIONARY", tags, doc::Handle{0x200}});
         raw.objects.push_back(RawRecord{"DICTIONARY", {{5, "201"}, {3, "SPATIAL"}, {360, "202"}}, doc::Handle{0x201}});
         raw.objects.push_back(RawRecord{"SPATIAL_FILTER", {{5, "202"}}, doc::Handle{0x202}});
-        raw.entities[doc::Handle{0x50}].extension_dictionary = doc::Handle{0x200};
+        raw.entity_extras[0x50].has_xdictionary = true;
+        raw.entity_extras[0x50].xdictionary = 0x200;
         const auto copy = prepare_round_trip_records(d);
         ASSERT_TRUE(copy.has_value());
         const auto& objects = copy->raw_sections->objects;
@@ -97,10 +98,10 @@ TEST(RoundTripRecords, OldFiltersAreReplaced) {
         EXPECT_EQ(all.find("5=202"), std::string::npos) << all;
         if (other_entry) {
             EXPECT_NE(all.find("DICTIONARY: 5=200 3=OTHER 360=2FF 3=ACAD_FILTER 360=203\n"), std::string::npos) << all;
-            EXPECT_EQ(copy->raw_sections->entities.at(doc::Handle{0x50}).extension_dictionary, doc::Handle{0x200});
+            EXPECT_EQ(copy->raw_sections->entity_extras.at(0x50).xdictionary, 0x200u);
         } else {
             EXPECT_EQ(all.find("5=200"), std::string::npos) << all;
-            EXPECT_EQ(copy->raw_sections->entities.at(doc::Handle{0x50}).extension_dictionary, doc::Handle{0x203});
+            EXPECT_EQ(copy->raw_sections->entity_extras.at(0x50).xdictionary, 0x203u);
         }
     }
 }

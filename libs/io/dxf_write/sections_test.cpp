@@ -473,6 +473,7 @@ TEST(EntityToGroups, OneRecordWithoutOwnersAndWithDecodedCarets) {
 }  // namespace plandrix::io::dxf_write
 
 #include "io/dxf_raw/acdsdata.hpp"
+#include "io/dxf_raw/records.hpp"
 
 namespace plandrix::io::dxf_write {
 namespace {
@@ -484,7 +485,7 @@ TEST(AcdsdataPass, KeepsRecordsOfWrittenObjectsBeforeEof) {
     for (char& c : padded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto with_section = [&](std::vector<doc::RawTag> tags) {
         doc::dxf_raw::RawSections raw;
-        raw.acdsdata = std::move(tags);
+        raw.acds_data = std::move(tags);
         doc::Document copy = d;
         copy.raw_sections = doc::Shared<doc::dxf_raw::RawSections>(std::make_shared<const doc::dxf_raw::RawSections>(raw));
         return copy;
@@ -507,7 +508,7 @@ TEST(AcdsdataPass, KeepsRecordsOfWrittenObjectsBeforeEof) {
     EXPECT_NE(sections(write(kept, dxf::DxfVersion::AC1024)).back(), "ACDSDATA");
     const doc::Document gone = with_section({{0, "ACDSSCHEMA"}, {0, "ACDSRECORD"}, {320, "FFFF"}});
     EXPECT_NE(sections(write(gone)).back(), "ACDSDATA");
-    EXPECT_EQ(show({dxf_raw::copy_record({40, " 2.5 "}), dxf_raw::copy_record({70, "x"})}),
+    EXPECT_EQ(show({dxf_raw::typed_group({40, " 2.5 "}), dxf_raw::typed_group({70, "x"})}),
               show({G(40, 2.5), G(70, "x")}));
 }
 

@@ -10,6 +10,7 @@
 
 #include "dxf/writer.hpp"
 #include "io/dxf_write/document_writer.hpp"
+#include "io/dxf_raw/merge.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 
 namespace plandrix::io::dxf_write {
@@ -77,10 +78,9 @@ std::expected<std::string, std::string> write_with(const doc::Document& document
         const std::size_t shared_size = w.reactors.size() + w.layer_handles.size() + w.plot_style_handles.size();
         const std::size_t chunk_size = std::max(kMinChunk, 8 * shared_size);
         const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - w.handle_counter;
-        // Too near the last handle to deal chunk-local ones, or a kept data
-        // store section that must see every written handle: one piece.
-        const bool data_store = target >= dxf::DxfVersion::AC1027 && prep.document.raw_sections &&
-                                !prep.document.raw_sections->acdsdata.empty();
+        // Too near the last handle to deal chunk-local ones, or kept content
+        // whose merge must see every written record: one piece.
+        const bool data_store = dxf_raw::merge_needed(prep.document);
         if (room / kChunkSpacing < kChunksPerWave + 2 || records.size() <= chunk_size || data_store) {
             for (const EntityRecord& r : records)
                 write_entity(w, prep.document, *r.entity, *r.owner, r.paper_space, prep.plan);
