@@ -10,6 +10,7 @@
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
 #include "engine/cmd/modify/catalog.hpp"
+#include "engine/cmd/modify/textedit.hpp"
 #include "engine/cmd/rename/rename.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
 #include "engine/cmd/tolerance/tolerance.hpp"
@@ -27,6 +28,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
+    add_command_family(CommandFamily::ModifySecond, &cmd::modify::textedit::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);

@@ -1,8 +1,17 @@
 #include "engine/cmd/modify/explode.hpp"
 
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
 #include "doc/block_ref.hpp"
 #include "doc/curves.hpp"
+#include "doc/mline_geometry.hpp"
+#include "doc/text.hpp"
 #include "doc/transform.hpp"
+#include "fonts/mtext.hpp"
+#include "render/dim/builder.hpp"
+#include "render/tolerance.hpp"
 #include "engine/cmd/modify/answer.hpp"
 #include "engine/cmd/modify/trim.hpp"
 #include "engine/entity_lookup.hpp"
@@ -29,6 +38,111 @@ std::vector<doc::Entity> pieces_of(const doc::Common& common, const std::vector<
 
 bool is_array(const doc::Insert& insert) { return insert.cols >= 2 || insert.rows >= 2; }
 
+doc::Vec3 flat(doc::Vec2 p) { return {p.x, p.y, 0}; }
+
+// One line per pair of consecutive points.
+void add_lines(const doc::Common& common, const std::vector<doc::Vec2>& points, std::vector<doc::Entity>& out) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+        out.push_back(doc::Entity{{}, common, doc::Line{flat(points[i - 1]), flat(points[i])}});
+}
+
+doc::EntityKind solid_of(doc::Vec2 a, doc::Vec2 b, doc::Vec2 c) {
+    return doc::Solid{{flat(a), flat(b), flat(c), flat(c)}};
+}
+
+std::vector<doc::Entity> dimension_pieces(const doc::Document& document, const doc::Entity& entity,
+                                          const doc::Dimension& dim) {
+    const render::DimensionGeometry g = render::dimension_geometry(document, dim);
+    std::vector<doc::Entity> out;
+    for (const auto& line : g.polylines) add_lines(entity.common, line, out);
+    for (const auto& fill : g.fills) {
+        if (fill.size() >= 3) out.push_back(doc::Entity{{}, entity.common, solid_of(fill[0], fill[1], fill[2])});
+    }
+    if (!g.text.empty()) {
+        doc::MText text;
+        text.insert = flat(g.text_position);
+        text.height = g.text_height;
+        text.rotation = g.text_rotation;
+        text.attach = 5;  // the text position is the middle of the text
+        text.style = render::effective_dim_style(document, dim).text_style;
+        text.contents = g.text;
+        out.push_back(doc::Entity{{}, entity.common, text});
+    }
+    return out;
+}
+
+void add_shape(const doc::Common& common, const doc::ShapePrimitive& shape, std::vector<doc::Entity>& out) {
+    using S = doc::ShapePrimitive;
+    if (const auto* pl = std::get_if<S::Polyline>(&shape.value)) {
+        add_lines(common, pl->points, out);
+    } else if (const auto* c = std::get_if<S::Circle>(&shape.value)) {
+        out.push_back(doc::Entity{{}, common, doc::Circle{flat(c->center), c->radius}});
+    } else if (const auto* a = std::get_if<S::Arc>(&shape.value)) {
+        out.push_back(doc::Entity{{}, common, doc::Arc{flat(a->center), a->radius, a->start, a->end}});
+    } else if (const auto* t = std::get_if<S::SolidTriangle>(&shape.value)) {
+        out.push_back(doc::Entity{{}, common, solid_of(t->a, t->b, t->c)});
+    }
+}
+
+std::vector<doc::Entity> tolerance_pieces(const doc::Document& document, const doc::Entity& entity,
+                                          const doc::Tolerance& tolerance) {
+    const doc::FcfGeometry g = render::tolerance_geometry(document, tolerance);
+    // The texts are set in the text style of the frame's dimension style.
+    std::string text_style = "Standard";
+    for (const doc::DimStyle& style : document.dim_styles) {
+        if (doc::text::iequals(style.name, tolerance.style)) {
+            text_style = style.text_style;
+            break;
+        }
+    }
+    std::vector<doc::Entity> out;
+    for (const auto& shape : g.lines) add_shape(entity.common, shape, out);
+    for (const auto& shape : g.symbols) add_shape(entity.common, shape, out);
+    for (const doc::FcfText& t : g.texts) {
+        doc::Text text;
+        text.insert = flat(t.position);
+        text.height = t.height;
+        text.rotation = t.rotation;
+        text.value = t.text;
+        text.style = text_style;
+        out.push_back(doc::Entity{{}, entity.common, std::move(text)});
+    }
+    return out;
+}
+
+std::vector<doc::Entity> mline_pieces(const doc::Entity& entity, const doc::MLine& mline) {
+    const doc::MLineGeometry g = doc::mline_geometry(mline);
+    std::vector<doc::Entity> out;
+    for (const doc::MLineSpan& span : g.spans)
+        out.push_back(doc::Entity{{}, entity.common, doc::Line{flat(span.from), flat(span.to)}});
+    for (const geom::Segment& seg : g.segments) out.push_back(doc::Entity{{}, entity.common, segment_kind(seg)});
+    return out;
+}
+
+// One 3D face per face of the mesh; a face naming a missing vertex is left
+// out.
+std::vector<doc::Entity> polyface_pieces(const doc::Entity& entity, const doc::PolyfaceMesh& mesh) {
+    std::vector<doc::Entity> out;
+    for (const auto& face : mesh.faces) {
+        doc::Face3d f;
+        bool ok = true;
+        const std::size_t corners = face[3] == 0 ? 3 : 4;
+        for (std::size_t i = 0; i < corners; ++i) {
+            const auto index = static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(face[i])));
+            if (index == 0 || index > mesh.vertices.size()) {
+                ok = false;
+                break;
+            }
+            f.corners[i] = mesh.vertices[index - 1];
+            if (face[i] < 0) f.hidden_edges |= static_cast<std::uint8_t>(1u << i);
+        }
+        if (!ok) continue;
+        if (corners == 3) f.corners[3] = f.corners[2];
+        out.push_back(doc::Entity{{}, entity.common, f});
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
@@ -44,8 +158,43 @@ std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, co
     return out;
 }
 
+std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity) {
+    std::vector<doc::Entity> out;
+    const auto* mtext = doc::get_if<doc::MText>(&entity.kind);
+    if (mtext == nullptr) return out;
+    const std::string plain = fonts::mtext_plain_text(mtext->contents);
+    const doc::Vec2 down{std::cos(mtext->rotation - std::numbers::pi / 2), std::sin(mtext->rotation - std::numbers::pi / 2)};
+    std::size_t i = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = plain.find('\n', from);
+        doc::Text text;
+        text.value = plain.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        const double distance = (1.0 + static_cast<double>(i) * 5.0 / 3.0) * mtext->height;
+        text.insert = {mtext->insert.x + down.x * distance, mtext->insert.y + down.y * distance, mtext->insert.z};
+        text.height = mtext->height;
+        text.rotation = mtext->rotation;
+        text.style = mtext->style;
+        out.push_back(doc::Entity{{}, entity.common, std::move(text)});
+        if (at == std::string::npos) break;
+        from = at + 1;
+        ++i;
+    }
+    return out;
+}
+
 std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Document& document,
                                                                const doc::Entity& entity) {
+    if (doc::holds_alternative<doc::MText>(entity.kind)) return mtext_explode_lines(entity);
+    if (const auto* helix = doc::get_if<doc::Helix>(&entity.kind))
+        return std::vector<doc::Entity>{doc::Entity{{}, entity.common, doc::to_spline(*helix)}};
+    if (const auto* dim = doc::get_if<doc::Dimension>(&entity.kind)) return dimension_pieces(document, entity, *dim);
+    if (const auto* tol = doc::get_if<doc::Tolerance>(&entity.kind)) return tolerance_pieces(document, entity, *tol);
+    if (const auto* mline = doc::get_if<doc::MLine>(&entity.kind)) return mline_pieces(entity, *mline);
+    if (const auto* mesh = doc::get_if<doc::PolyfaceMesh>(&entity.kind)) {
+        if (mesh->faces.empty()) return std::nullopt;
+        return polyface_pieces(entity, *mesh);
+    }
     if (const auto* pl = doc::get_if<doc::LwPolyline>(&entity.kind))
         return pieces_of(entity.common, geom::polyline_segments(geom::Polyline{pl->vertices, pl->closed}));
     if (const auto* p3 = doc::get_if<doc::Polyline3d>(&entity.kind)) {

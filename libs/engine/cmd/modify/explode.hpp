@@ -1,7 +1,8 @@
 #pragma once
 
 // EXPLODE: composite objects (light and 3D polylines, regions, block
-// references) replaced by the simpler objects they are made of.
+// references, multiline texts, dimensions, tolerances, multilines, helices
+// and polyface meshes) replaced by the simpler objects they are made of.
 
 #include <expected>
 #include <optional>
@@ -25,6 +26,10 @@ std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Docume
 // reference's layer and a ByBlock colour the reference's colour.
 std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
                                                 const geom::Affine2& transform);
+
+// The single-line texts a multiline text leaves: one per line of its plain
+// text (empty lines included), each 5/3 of the height below the last.
+std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity);
 
 // Explodes the objects that can be exploded (locked ones are skipped); the
 // pieces go where their object was. Answers the new handles.
