@@ -1,15 +1,19 @@
 #include "engine/cmd/modify/explode.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
+#include "doc/annotation.hpp"
 #include "doc/block_ref.hpp"
 #include "doc/curves.hpp"
 #include "doc/mline_geometry.hpp"
 #include "doc/text.hpp"
 #include "doc/transform.hpp"
 #include "fonts/mtext.hpp"
+#include "geom/affine.hpp"
+#include "geom/ellipse.hpp"
 #include "render/dim/builder.hpp"
 #include "render/tolerance.hpp"
 #include "engine/cmd/modify/answer.hpp"
@@ -145,15 +149,54 @@ std::vector<doc::Entity> polyface_pieces(const doc::Entity& entity, const doc::P
 
 }  // namespace
 
+std::optional<std::vector<doc::EntityKind>> transform_curve_exact(const doc::EntityKind& kind,
+                                                                  const geom::Affine2& transform) {
+    const auto ellipse_kind = [&](const geom::Ellipse& e) -> doc::EntityKind {
+        const geom::Ellipse t = geom::transform_ellipse(e, transform);
+        return doc::Ellipse{flat(t.center), flat(t.major), t.ratio, t.start, t.end};
+    };
+    if (const auto* c = doc::get_if<doc::Circle>(&kind))
+        return std::vector<doc::EntityKind>{ellipse_kind(geom::Ellipse{c->center.xy(), {std::abs(c->radius), 0}, 1.0, 0.0, 2 * std::numbers::pi})};
+    if (const auto* a = doc::get_if<doc::Arc>(&kind))
+        return std::vector<doc::EntityKind>{ellipse_kind(geom::Ellipse{a->center.xy(), {std::abs(a->radius), 0}, 1.0, a->start, a->end})};
+    if (const auto* e = doc::get_if<doc::Ellipse>(&kind))
+        return std::vector<doc::EntityKind>{ellipse_kind(geom::Ellipse{e->center.xy(), e->major.xy(), e->ratio, e->start, e->end})};
+    const auto* pl = doc::get_if<doc::LwPolyline>(&kind);
+    if (pl == nullptr) return std::nullopt;
+    const auto segs = geom::polyline_segments(geom::Polyline{pl->vertices, pl->closed});
+    if (std::none_of(segs.begin(), segs.end(), [](const geom::Segment& g) {
+            return std::holds_alternative<geom::Segment::Arc>(g.shape);
+        }))
+        return std::nullopt;
+    std::vector<doc::EntityKind> out;
+    for (const geom::Segment& seg : segs) {
+        if (const auto* line = std::get_if<geom::Segment::Line>(&seg.shape)) {
+            out.push_back(doc::Line{flat(transform.apply(line->start)), flat(transform.apply(line->end))});
+        } else {
+            const auto& arc = std::get<geom::Segment::Arc>(seg.shape);
+            out.push_back(ellipse_kind(geom::Ellipse{arc.centre, {arc.radius, 0}, 1.0, arc.start_angle, arc.end_angle}));
+        }
+    }
+    return out;
+}
+
 std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
-                                                const geom::Affine2& transform) {
+                                                const geom::Affine2& transform, bool not_similar) {
     std::vector<doc::Entity> out;
     for (const doc::Entity& e : block.iter()) {
-        doc::Entity copy = e;
-        doc::transform(copy.kind, transform);
-        if (copy.common.layer.view() == "0") copy.common.layer = reference.layer;
-        if (copy.common.color.is_by_block()) copy.common.color = reference.color;
-        out.push_back(std::move(copy));
+        std::vector<doc::Entity> made;
+        if (auto exact = not_similar ? transform_curve_exact(e.kind, transform) : std::nullopt) {
+            for (doc::EntityKind& k : *exact) made.push_back(doc::Entity{e.handle, e.common, std::move(k)});
+        } else {
+            doc::Entity copy = e;
+            doc::transform(copy.kind, transform);
+            made.push_back(std::move(copy));
+        }
+        for (doc::Entity& piece : made) {
+            if (piece.common.layer.view() == "0") piece.common.layer = reference.layer;
+            if (piece.common.color.is_by_block()) piece.common.color = reference.color;
+            out.push_back(std::move(piece));
+        }
     }
     return out;
 }
@@ -183,8 +226,32 @@ std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity) {
     return out;
 }
 
+namespace {
+
+// An annotative text, multiline text, dimension, multileader or hatch
+// explodes as it shows at the current annotation scale (unscaled when it
+// does not show there), no longer annotative.
+doc::Entity as_shown(const doc::Document& document, const doc::Entity& entity) {
+    const auto& k = entity.kind;
+    const bool annotation = doc::holds_alternative<doc::Text>(k) || doc::holds_alternative<doc::MText>(k) ||
+                            doc::holds_alternative<doc::Dimension>(k) || doc::holds_alternative<doc::MLeader>(k) ||
+                            doc::holds_alternative<doc::Hatch>(k);
+    if (!annotation || entity.common.anno_scales.empty()) return entity;
+    const doc::AnnoScale current = doc::cannoscale(document);
+    const std::vector<doc::AnnoScale>& scales = entity.common.anno_scales;
+    const bool shown = std::any_of(scales.begin(), scales.end(), [&](const doc::AnnoScale& s) {
+        return doc::text::iequals(s.name, current.name);
+    });
+    doc::Entity copy = shown ? doc::annotation_scaled(entity, current.factor()) : entity;
+    copy.common.anno_scales.clear();
+    return copy;
+}
+
+}  // namespace
+
 std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Document& document,
-                                                               const doc::Entity& entity) {
+                                                               const doc::Entity& original) {
+    const doc::Entity entity = as_shown(document, original);
     if (doc::holds_alternative<doc::MText>(entity.kind)) return mtext_explode_lines(entity);
     if (const auto* helix = doc::get_if<doc::Helix>(&entity.kind))
         return std::vector<doc::Entity>{doc::Entity{{}, entity.common, doc::to_spline(*helix)}};
@@ -211,8 +278,9 @@ std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Docume
         if (is_array(*insert)) return std::nullopt;
         const doc::Shared<doc::Block> block = document.find_block(insert->block);
         if (block == nullptr) return std::nullopt;
-        return explode_block_entities(entity.common, block->entities,
-                                      doc::block_transform(*insert, block->base.xy()));
+        const geom::Affine2 transform = doc::block_transform(*insert, block->base.xy());
+        const bool similar = geom::is_similarity(transform.a, transform.b, transform.c, transform.d).similar;
+        return explode_block_entities(entity.common, block->entities, transform, !similar);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "doc/annotation.hpp"
 #include "doc/curves.hpp"
 #include "doc/mline_geometry.hpp"
 
@@ -108,6 +109,34 @@ TEST_F(ExplodeTest, PiecesStayInTheSpaceOfTheirObject) {
     for (const doc::Handle made : handles_of(*r)) EXPECT_EQ(model().space_of(made), paper);
 }
 
+TEST_F(ExplodeTest, UnevenScaleGivesTheExactImagesOfCurves) {
+    doc::Block block;
+    block.name = "Round";
+    block.entities.insert(doc::Entity{doc::Handle{0x5000}, {}, doc::Circle{{0, 0, 0}, 1}});
+    block.entities.insert(doc::Entity{doc::Handle{0x5001}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+    doc::LwPolyline bulged;
+    bulged.vertices = {{{1, 0}, 1.0}, {{-1, 0}}};  // half circle
+    block.entities.insert(doc::Entity{doc::Handle{0x5002}, {}, bulged});
+    writable().insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
+    doc::Insert ref;
+    ref.block = "Round";
+    ref.insert = {10, 0, 0};
+    ref.scale = {2, 1, 1};
+    auto r = run("explode", {{"handles", {hex(add(ref))}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 3u);
+    const auto& e = kind<doc::Ellipse>(made[0]);
+    EXPECT_NEAR(e.center.x, 10.0, 1e-12);
+    EXPECT_NEAR(std::hypot(e.major.x, e.major.y), 2.0, 1e-12);
+    EXPECT_NEAR(e.ratio, 0.5, 1e-12);
+    EXPECT_EQ(kind<doc::Line>(made[1]).b, (doc::Vec3{12, 1, 0}));
+    const auto& half = kind<doc::Ellipse>(made[2]);  // the arc segment as an elliptical arc
+    EXPECT_NEAR(std::hypot(half.major.x, half.major.y), 2.0, 1e-12);
+    EXPECT_NEAR(std::fmod(half.end - half.start + 4 * std::numbers::pi, 2 * std::numbers::pi), std::numbers::pi,
+                1e-9);
+}
+
 TEST_F(ExplodeTest, MultilineTextBecomesOneTextPerLine) {
     doc::MText mt;
     mt.insert = {0, 10, 0};
@@ -129,6 +158,25 @@ TEST_F(ExplodeTest, MultilineTextBecomesOneTextPerLine) {
         EXPECT_EQ(t.height, 2.5);
         EXPECT_EQ(t.style, "Notes");
     }
+}
+
+TEST_F(ExplodeTest, AnnotativeTextExplodesAsShownAtTheCurrentScale) {
+    writable().header.set_str("CANNOSCALE", "1:2");
+    ASSERT_TRUE(doc::annotation_scale(model(), "1:2"));
+    doc::MText mt;
+    mt.height = 2.5;
+    mt.contents = "Note";
+    const doc::Handle shown = add(mt);
+    const doc::Handle other = add(mt);
+    writable().entity_for_edit(shown, [](doc::Entity& e) { e.common.anno_scales = {doc::AnnoScale{"1:2", 1, 2}}; });
+    writable().entity_for_edit(other, [](doc::Entity& e) { e.common.anno_scales = {doc::AnnoScale{"1:4", 1, 4}}; });
+    auto r = run("explode", {{"handles", {hex(shown), hex(other)}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(kind<doc::Text>(made[0]).height, 5.0);
+    EXPECT_EQ(kind<doc::Text>(made[1]).height, 2.5);  // not shown at 1:2: unscaled
+    EXPECT_TRUE(entity(made[0]).common.anno_scales.empty());
 }
 
 TEST_F(ExplodeTest, MeshesHelicesAndMultilinesBreakIntoSimpleObjects) {
