@@ -10,6 +10,7 @@
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
 #include "engine/cmd/modify/catalog.hpp"
+#include "engine/cmd/modify/centermark.hpp"
 #include "engine/cmd/modify/textedit.hpp"
 #include "engine/cmd/rename/rename.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
@@ -23,6 +24,7 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::File, &cmd::file::commands);
     add_command_family(CommandFamily::OwnFile, &cmd::audit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
+    add_command_family(CommandFamily::Draw, &cmd::modify::centermark::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);

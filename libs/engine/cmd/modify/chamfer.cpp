@@ -98,21 +98,24 @@ std::optional<double> text_number(std::string_view text) {
 
 }  // namespace
 
-double header_number(const Session& session, std::string_view name) {
+std::optional<double> header_real(const Session& session, std::string_view name) {
     const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr || entry->model == nullptr) return 0.0;
+    if (entry == nullptr || entry->model == nullptr) return std::nullopt;
     const doc::HeaderValue* v = entry->model->header.get(name);
-    if (v == nullptr) return 0.0;
-    double out = 0.0;
+    if (v == nullptr) return std::nullopt;
+    std::optional<double> out;
     if (const auto* i = std::get_if<doc::HeaderValue::Int>(&v->value)) {
         out = static_cast<double>(i->value);
     } else if (const auto* r = std::get_if<doc::HeaderValue::Real>(&v->value)) {
         out = r->value;
     } else if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) {
-        out = text_number(t->value).value_or(0.0);
+        out = text_number(t->value);
     }
-    return std::isfinite(out) ? out : 0.0;
+    if (out && !std::isfinite(*out)) return std::nullopt;
+    return out;
 }
+
+double header_number(const Session& session, std::string_view name) { return header_real(session, name).value_or(0.0); }
 
 std::expected<std::pair<double, double>, CommandError> chamfer_distances(const CornerMode& mode, doc::Vec2 u1,
                                                                          doc::Vec2 u2) {

@@ -68,5 +68,7 @@ std::expected<nlohmann::json, CommandError> run_chamfer(Session& session, const 
 // A header variable read as a number: integers, reals and texts that parse
 // as a number; 0 for anything else, a missing variable or no drawing.
 double header_number(const Session& session, std::string_view name);
+// The same, none for a value that does not read as a finite number.
+std::optional<double> header_real(const Session& session, std::string_view name);
 
 }  // namespace plandrix::engine::cmd::modify::fillet
