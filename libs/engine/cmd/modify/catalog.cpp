@@ -18,24 +18,6 @@ namespace plandrix::engine::cmd::modify {
 
 namespace {
 
-// Every modify row needs a drawing, records one undo step under its label
-// and never runs transparently.
-CommandSpec modify_row(std::string name, std::string label, std::vector<std::string> aliases, std::string params_doc,
-                       CommandRun run, CommandFactory factory = nullptr) {
-    CommandSpec row;
-    row.name = std::move(name);
-    row.label = std::move(label);
-    row.menu_path = {"Modify", row.label};
-    row.aliases = std::move(aliases);
-    row.params_doc = std::move(params_doc);
-    row.factory = std::move(factory);
-    row.guard = &require_document;
-    row.run = std::move(run);
-    row.records_undo = true;
-    row.transparent = false;
-    return row;
-}
-
 // Select objects, then run the row on them.
 CommandFactory select_then(std::string name, std::string display) {
     return [name = std::move(name), display = std::move(display)](
@@ -51,6 +33,24 @@ CommandFactory fillet_chamfer(bool chamfer) {
 }
 
 }  // namespace
+
+// Every modify row needs a drawing, records one undo step under its label
+// and never runs transparently.
+CommandSpec modify_row(std::string name, std::string label, std::vector<std::string> aliases, std::string params_doc,
+                       CommandRun run, CommandFactory factory) {
+    CommandSpec row;
+    row.name = std::move(name);
+    row.label = std::move(label);
+    row.menu_path = {"Modify", row.label};
+    row.aliases = std::move(aliases);
+    row.params_doc = std::move(params_doc);
+    row.factory = std::move(factory);
+    row.guard = &require_document;
+    row.run = std::move(run);
+    row.records_undo = true;
+    row.transparent = false;
+    return row;
+}
 
 // The rows keep this order; a command's row is added at its place once the
 // command exists:

@@ -7,6 +7,7 @@
 #include "doc/document.hpp"
 #include "doc/linetype.hpp"
 #include "doc/text.hpp"
+#include "engine/cmd/modify/catalog.hpp"
 #include "engine/cmd/modify/chamfer.hpp"
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/entity_lookup.hpp"
@@ -163,16 +164,11 @@ StepResult CenterMarkCommand::step(Session& session, const Input& input) {
 
 CommandList commands() {
     const auto row = [](std::string name, std::string label, std::string params, CommandRun run, bool mark) {
-        CommandSpec spec;
-        spec.name = std::move(name);
-        spec.label = std::move(label);
-        spec.params_doc = std::move(params);
-        spec.guard = &require_document;
-        spec.run = std::move(run);
-        spec.records_undo = true;
-        spec.factory = [mark](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
-            return std::make_unique<CenterMarkCommand>(mark);
-        };
+        CommandSpec spec = modify_row(std::move(name), std::move(label), {}, std::move(params), std::move(run),
+                                      [mark](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+                                          return std::make_unique<CenterMarkCommand>(mark);
+                                      });
+        spec.menu_path.clear();  // drawn from the draw menus, not Modify
         return spec;
     };
     return {row("centermark", "Center Mark", "{handle | handles} (circles/arcs; lines on the CENTER linetype)",

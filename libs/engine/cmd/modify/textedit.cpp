@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "doc/document.hpp"
+#include "engine/cmd/modify/catalog.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
@@ -212,19 +213,12 @@ StepResult TextEditCommand::step(Session& session, const Input& input) {
 }
 
 CommandList commands() {
-    CommandSpec row;
-    row.name = "textedit";
-    row.label = "Edit Text...";
+    CommandSpec row = modify_row("textedit", "Edit Text...", {"ed", "ddedit"},
+                                 "{handle, text} (text, mtext, attribute definitions, dimension text override)", &run,
+                                 [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+                                     return std::make_unique<TextEditCommand>();
+                                 });
     row.menu_path = {"Modify", "Object", "Edit Text..."};
-    row.aliases = {"ed", "ddedit"};
-    row.params_doc = "{handle, text} (text, mtext, attribute definitions, dimension text override)";
-    row.guard = &require_document;
-    row.run = &run;
-    row.records_undo = true;
-    row.transparent = false;
-    row.factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
-        return std::make_unique<TextEditCommand>();
-    };
     return {row};
 }
 
