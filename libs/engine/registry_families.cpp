@@ -12,6 +12,8 @@
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
 #include "engine/cmd/modify/catalog.hpp"
+#include "engine/cmd/modify/centermark.hpp"
+#include "engine/cmd/modify/textedit.hpp"
 #include "engine/cmd/rename/rename.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
 #include "engine/cmd/tolerance/tolerance.hpp"
@@ -24,11 +26,13 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::File, &cmd::file::commands);
     add_command_family(CommandFamily::OwnFile, &cmd::audit::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
+    add_command_family(CommandFamily::Draw, &cmd::modify::centermark::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
+    add_command_family(CommandFamily::ModifySecond, &cmd::modify::textedit::commands);
     add_command_family(CommandFamily::Compare, &cmd::compare::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Exchange, &cmd::exchange::commands);
