@@ -6,6 +6,7 @@
 #include "engine/cmd/draworder/draworder.hpp"
 #include "engine/cmd/edit/catalog.hpp"
 #include "engine/cmd/file/commands.hpp"
+#include "engine/cmd/group/groups.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/inquiry/query.hpp"
 #include "engine/cmd/layer/merge.hpp"
@@ -13,6 +14,7 @@
 #include "engine/cmd/rename/rename.hpp"
 #include "engine/cmd/settings/status_toggles.hpp"
 #include "engine/cmd/tolerance/tolerance.hpp"
+#include "engine/cmd/view/view_commands.hpp"
 #include "engine/registry.hpp"
 
 namespace plandrix::engine {
@@ -21,12 +23,14 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::Edit, &cmd::edit::commands);
     add_command_family(CommandFamily::File, &cmd::file::commands);
     add_command_family(CommandFamily::OwnFile, &cmd::audit::commands);
+    add_command_family(CommandFamily::View, &cmd::view::commands);
     add_command_family(CommandFamily::Draw, &draw::commands);
     add_command_family(CommandFamily::Dimension, &cmd::tolerance::commands);
     add_command_family(CommandFamily::OwnHatch, &cmd::hatch::commands);
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
+    add_command_family(CommandFamily::Group, &cmd::groups::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);
