@@ -44,13 +44,23 @@ Prompt selection_prompt(const SelectObjects& machine, std::string_view message, 
     return p;
 }
 
-// The first group, in list order, holding the first picked handle that is a
-// member of any group.
-std::optional<std::string> group_of_picks(const doc::Document& d, const std::vector<doc::Handle>& handles) {
-    for (doc::Handle h : handles)
+// The group of a pick at a "Select group" prompt: the first group, in list
+// order, holding the first picked handle that is a member of any group. The
+// selection is cleared; a pick of no group's member is reported.
+std::optional<std::string> picked_group(Session& session, const Input::Handles& picked) {
+    std::optional<std::string> found;
+    const doc::Document& d = *session.current_document()->model;
+    for (doc::Handle h : picked.handles) {
         for (const doc::ObjectGroup& g : d.groups)
-            if (std::find(g.members.begin(), g.members.end(), h) != g.members.end()) return g.name;
-    return std::nullopt;
+            if (std::find(g.members.begin(), g.members.end(), h) != g.members.end()) {
+                found = g.name;
+                break;
+            }
+        if (found) break;
+    }
+    session.set_selection({});
+    if (!found) session.history(picked.handles.empty() ? "0 found" : "The object is not a member of any group.");
+    return found;
 }
 
 void ungroup_positions(Session& session, const std::vector<std::size_t>& positions) {
@@ -185,14 +195,10 @@ StepResult UngroupCommand::step(Session& session, const Input& input) {
     }
     const auto* picked = std::get_if<Input::Handles>(&input.value);
     if (picked == nullptr) return StepOutcome::Continue;
-    const std::optional<std::string> group = group_of_picks(*entry->model, picked->handles);
-    session.set_selection({});
-    if (group) {
-        ungroup_positions(session, {*find_group_index(*session.current_document()->model, *group)});
-        return StepOutcome::Done;
-    }
-    session.history(picked->handles.empty() ? "0 found" : "The object is not a member of any group.");
-    return StepOutcome::Continue;
+    const std::optional<std::string> group = picked_group(session, *picked);
+    if (!group) return StepOutcome::Continue;
+    ungroup_positions(session, {*find_group_index(*session.current_document()->model, *group)});
+    return StepOutcome::Done;
 }
 
 // --- GROUPEDIT ---------------------------------------------------------------
@@ -244,13 +250,9 @@ StepResult GroupEditCommand::step(Session& session, const Input& input) {
         }
         const auto* picked = std::get_if<Input::Handles>(&input.value);
         if (picked == nullptr) return StepOutcome::Continue;
-        const std::optional<std::string> group = group_of_picks(*entry->model, picked->handles);
-        session.set_selection({});
-        if (group) {
+        if (const std::optional<std::string> group = picked_group(session, *picked)) {
             group_name = *group;
             stage = Step::Option;
-        } else {
-            session.history(picked->handles.empty() ? "0 found" : "The object is not a member of any group.");
         }
         return StepOutcome::Continue;
     }
