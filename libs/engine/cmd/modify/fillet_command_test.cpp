@@ -27,7 +27,7 @@ protected:
 
 TEST_F(FilletCommandTest, OneCornerEndsTheCommandAsOneUndoStep) {
     const doc::Handle a = line(0, 0, 10, 0);
-    const doc::Handle b = line(10, 10, 10, -2);
+    line(10, 10, 10, -2);
     writable().header.set("FILLETRAD", doc::HeaderValue::Real{0.5});
     ASSERT_TRUE(session.start_command("f"));
     EXPECT_TRUE(has_line("Current settings: Mode = TRIM, Radius = 0.5000"));

@@ -234,7 +234,9 @@ TEST(ViewRows, NamesAliasesAndFlags) {
     for (const char* name : {"regen", "regenall", "view.set", "view.get", "layout.set"})
         EXPECT_FALSE(find_command(name)->transparent) << name;
     for (const CommandSpec& row : commands()) {
-        if (row.name.find("vports") == std::string::npos) EXPECT_FALSE(row.records_undo) << row.name;
+        if (row.name.find("vports") == std::string::npos) {
+            EXPECT_FALSE(row.records_undo) << row.name;
+        }
         EXPECT_FALSE(row.accelerator) << row.name;
     }
     Session none;

@@ -183,8 +183,9 @@ TEST_F(VportsTest, ActivateAndTheModelTab) {
     EXPECT_EQ(error("-vports", {{"option", "save"}, {"name", "X"}}),
               "Tiled viewports are for the Model tab; use MVIEW in a layout.");
     EXPECT_TRUE(session.run_command_json("-vports", {{"option", "list"}}));
-    if (find_command("mview") == nullptr)
+    if (find_command("mview") == nullptr) {
         EXPECT_EQ(error("-vports", {{"option", "single"}}), "unknown command `mview`");
+    }
 }
 
 }  // namespace
