@@ -242,7 +242,8 @@ TEST(ConsoleSample, FloorPlanIsWrittenByExtensionAndReadsBack) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string bytes = slurp(target);
-    EXPECT_EQ(r.err, "wrote " + target + " (" + std::to_string(bytes.size()) + " bytes)\n");
+    EXPECT_EQ(r.err, "created the folder " + dir.string() + ", which did not exist\nwrote " + target + " (" +
+                         std::to_string(bytes.size()) + " bytes)\n");
 
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     auto opened = io::open(data, target);

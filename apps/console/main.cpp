@@ -29,6 +29,9 @@ int dispatch(const std::vector<std::string>& args) {
             } else if constexpr (std::is_same_v<T, RunArgs>) {
                 apply_settings(a.settings);
                 return run_run(a, out);
+            } else if constexpr (std::is_same_v<T, ConvertArgs>) {
+                apply_settings(a.settings);
+                return run_convert(a, out);
             } else if constexpr (std::is_same_v<T, SampleArgs>) {
                 apply_settings(a.settings);
                 return run_sample(a, out);

@@ -60,10 +60,11 @@ TEST(SvgSheet, ModelSpaceToleranceAndStyleScale) {
         {"imperial 10 x 5 fitted on a portrait letter page", drawing(0, 10, 5), portrait, 0.05 / (0.85 * 25.4),
          0.85 * 25.4},
         {"metric, fit off at scale 2", drawing(1, 10, 5), scaled, 0.025, 2.0},
+        // Metric drawings plot model space on A4 (210 × 297 mm).
         {"margins wider than the paper: the whole paper", drawing(1, 10, 5), wide_margins,
-         0.05 / std::min(215.9 / 10, 279.4 / 5), std::min(215.9 / 10, 279.4 / 5)},
-        {"a window is fitted instead of the extents", drawing(1, 10, 5), window, 0.05 / std::min(215.9 / 100, 279.4 / 50),
-         std::min(215.9 / 100, 279.4 / 50)},
+         0.05 / std::min(210.0 / 10, 297.0 / 5), std::min(210.0 / 10, 297.0 / 5)},
+        {"a window is fitted instead of the extents", drawing(1, 10, 5), window, 0.05 / std::min(210.0 / 100, 297.0 / 50),
+         std::min(210.0 / 100, 297.0 / 50)},
         {"an empty drawing fits at scale 1", drawing(0), PlotOptions{}, 0.05 / 25.4, 25.4},
     };
     for (const auto& c : cases) {
