@@ -24,6 +24,14 @@ std::size_t least_points(PrimitiveKind k) {
     }
 }
 
+// Room for `more` elements that keeps the growth geometric: reserving the
+// exact size on every push would copy the whole array each time.
+template <class T>
+void reserve_more(std::vector<T>& v, std::size_t more) {
+    const std::size_t need = v.size() + more;
+    if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
+}
+
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = a + b;
     return r < a ? ~std::uint64_t{0} : r;
@@ -53,7 +61,7 @@ void DisplayList::append(DisplayList&& other) {
     const auto image_base = static_cast<std::uint32_t>(images.size());
     const auto prim_base = static_cast<std::uint32_t>(primitives.size());
 
-    primitives.reserve(primitives.size() + other.primitives.size());
+    reserve_more(primitives, other.primitives.size());
     for (Primitive p : other.primitives) {
         p.first += uses_fill_points(p.kind) ? fill_base : stroke_base;
         if (p.kind == PrimitiveKind::Image) {
@@ -161,7 +169,7 @@ void PrimitiveBuilder::push_stroke(const DrawContext& ctx, const ResolvedColor& 
                                    std::span<const Vec2> pts) {
     if (pts.empty()) return;
     const auto first = list.stroke_points.size();
-    list.stroke_points.reserve(first + pts.size());
+    reserve_more(list.stroke_points, pts.size());
     for (Vec2 q : pts) {
         const Vec2 t = ctx.apply(q);
         list.extents.add(t);
@@ -204,7 +212,7 @@ void PrimitiveBuilder::fill(std::uint64_t owner, const ResolvedColor& c, std::sp
     const ResolvedColor color = plot_style_step(c, 0.0f, true).first;
     const auto& m = transform;
     const auto first = list.fill_points.size();
-    list.fill_points.reserve(first + tris.size());
+    reserve_more(list.fill_points, tris.size());
     for (Vec2 q : tris) {
         const Vec2 t{q.x * m[0] + q.y * m[2] + m[4], q.x * m[1] + q.y * m[3] + m[5]};
         list.extents.add(t);

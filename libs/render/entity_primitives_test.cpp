@@ -7,34 +7,22 @@
 
 #include "doc/document.hpp"
 #include "render/display_attributes.hpp"
+#include "render/test_drawing.hpp"
 
 namespace plandrix::render {
 namespace {
 
-doc::Entity entity(doc::EntityKind kind, std::uint64_t handle = 0x100, std::string layer = "0") {
-    doc::Entity e;
-    e.handle = doc::Handle{handle};
-    e.common.layer = layer;
-    e.kind = std::move(kind);
-    return e;
-}
+using testing::make_entity;
+using testing::top_context;
 
-doc::Entity circle(double r) { return entity(doc::Circle{{0, 0, 0}, r}); }
-
-DrawContext top(const doc::Document& d, std::uint64_t owner = 0x100) {
-    DrawContext ctx;
-    ctx.document = &d;
-    ctx.linetype = "Continuous";
-    ctx.owner = owner;
-    return ctx;
-}
+doc::Entity circle(double r) { return make_entity(doc::Circle{{0, 0, 0}, r}); }
 
 std::shared_ptr<RenderSettings> settings() { return std::make_shared<RenderSettings>(); }
 
 DisplayList draw(const doc::Document& d, const doc::Entity& e, std::shared_ptr<RenderSettings> s = settings(),
                  const DrawContext* ctx = nullptr, bool plot = false) {
     PrimitiveBuilder b(std::move(s), nullptr, nullptr, plot);
-    entity_primitives(b, ctx ? *ctx : top(d), e);
+    entity_primitives(b, ctx ? *ctx : top_context(d), e);
     return std::move(b.list);
 }
 
@@ -70,15 +58,15 @@ TEST(EntityPrimitives, CurveKindsBecomeStrokesPointsAndInfiniteLines) {
     line.a = {0, 0, 0};
     line.b = {3, 4, 0};
 
-    const DisplayList r = draw(d, entity(ray));
+    const DisplayList r = draw(d, make_entity(ray));
     ASSERT_EQ(r.primitives.size(), 1u);
     EXPECT_EQ(r.primitives[0].kind, PrimitiveKind::InfiniteLine);
     EXPECT_TRUE(r.primitives[0].ray);
     EXPECT_EQ(r.points(r.primitives[0])[1], (Vec2{1, 0}));
     EXPECT_FALSE(r.extents.valid());
-    EXPECT_FALSE(draw(d, entity(xline)).primitives.at(0).ray);
+    EXPECT_FALSE(draw(d, make_entity(xline)).primitives.at(0).ray);
 
-    const DisplayList l = draw(d, entity(line));
+    const DisplayList l = draw(d, make_entity(line));
     ASSERT_EQ(l.primitives.size(), 1u);
     EXPECT_EQ(l.primitives[0].count, 2u);
     EXPECT_EQ(l.primitives[0].owner, 0x100u);
@@ -102,12 +90,12 @@ TEST(EntityPrimitives, PlotBuildsGiveEachPrimitiveItsLayerId) {
     doc::Document d;  // layers "0", "Defpoints"
     d.layers.push_back(doc::Layer::named("Walls"));
     PrimitiveBuilder b(settings(), nullptr, nullptr, true);
-    DrawContext block = top(d, 0);
+    DrawContext block = top_context(d, 0);
     block.layer = "Walls";
-    entity_primitives(b, top(d), circle(1));                           // layer "0" at the top: id 0
-    entity_primitives(b, block, circle(1));                            // "0" in a block on Walls
-    entity_primitives(b, top(d), entity(doc::Line{}, 0x101, "walls"));  // case ignored
-    entity_primitives(b, top(d), entity(doc::Line{}, 0x102, "Gone"));   // no such layer
+    entity_primitives(b, top_context(d), circle(1));  // layer "0" at the top: id 0
+    entity_primitives(b, block, circle(1));           // "0" in a block on Walls
+    entity_primitives(b, top_context(d), make_entity(doc::Line{}, 0x101, "walls"));  // case ignored
+    entity_primitives(b, top_context(d), make_entity(doc::Line{}, 0x102, "Gone"));   // no such layer
     const auto& l = b.list;
     ASSERT_EQ(l.primitives.size(), 4u);
     EXPECT_EQ(l.layer_indices, (std::vector<std::uint32_t>{0, 2, 2, 0xFFFFFFFFu}));
@@ -131,13 +119,13 @@ TEST(EntityPrimitives, LineweightSwitchAndTransparencyPerEntity) {
     on->lineweights = true;
     PrimitiveBuilder b(on);
     b.transparency = 7;
-    entity_primitives(b, top(d), e);
+    entity_primitives(b, top_context(d), e);
     EXPECT_FLOAT_EQ(b.list.primitives.at(0).width, 0.5f);
     EXPECT_EQ(b.list.primitives[0].transparency, 90);  // the layer's 95, capped
     EXPECT_EQ(b.transparency, 7);                      // put back after the entity
 
     e.common.transparency.value = doc::Transparency::ByBlock{};
-    DrawContext ctx = top(d);
+    DrawContext ctx = top_context(d);
     ctx.transparency = 20;
     auto off = settings();
     off->transparency = false;
@@ -161,7 +149,7 @@ TEST(EntityPrimitives, LinetypesDashUnlessThePlotStyleImposesContinuous) {
     d.linetypes.push_back(dashed());
     doc::Line line;
     line.b = {3, 0, 0};
-    doc::Entity e = entity(line);
+    doc::Entity e = make_entity(line);
     e.common.linetype = "dashed";
     e.common.color = doc::Color::index(1);
     EXPECT_EQ(draw(d, e).primitives.size(), 4u);
@@ -172,7 +160,7 @@ TEST(EntityPrimitives, LinetypesDashUnlessThePlotStyleImposesContinuous) {
     auto styles = std::make_shared<const PlotStyleContext>(
         PlotStyleContext::create(d, std::make_shared<const doc::PlotStyleTable>(std::move(t))));
     PrimitiveBuilder b(settings(), styles);
-    entity_primitives(b, top(d), e);
+    entity_primitives(b, top_context(d), e);
     EXPECT_EQ(b.list.primitives.size(), 1u);
 }
 
@@ -181,16 +169,16 @@ TEST(EntityPrimitives, UnmodelledEntitiesDrawOnlyAnOleFrame) {
     doc::Unknown ole;
     ole.dxf_type = "ole2frame";
     ole.tags = {{10, "1"}, {20, "2"}, {11, "4"}, {21, "6"}};
-    const DisplayList l = draw(d, entity(ole));
+    const DisplayList l = draw(d, make_entity(ole));
     ASSERT_EQ(l.primitives.size(), 1u);
     EXPECT_EQ(l.primitives[0].count, 5u);
     EXPECT_EQ(l.extents, (Extents{1, 2, 4, 6}));
 
     ole.dxf_type = "ACAD_PROXY_ENTITY";
-    EXPECT_TRUE(draw(d, entity(ole)).primitives.empty());
+    EXPECT_TRUE(draw(d, make_entity(ole)).primitives.empty());
     ole.dxf_type = "OLE2FRAME";
     ole.tags.pop_back();
-    EXPECT_TRUE(draw(d, entity(ole)).primitives.empty());
+    EXPECT_TRUE(draw(d, make_entity(ole)).primitives.empty());
 }
 
 doc::Entity annotative_hatch(std::uint64_t handle) {
@@ -203,7 +191,7 @@ doc::Entity annotative_hatch(std::uint64_t handle) {
         loop.vertices.push_back(v);
     }
     h.loops = {loop};
-    doc::Entity e = entity(h, handle);
+    doc::Entity e = make_entity(h, handle);
     e.common.anno_scales.push_back({"1:1", 1, 1});
     e.common.anno_scales.push_back({"1:50", 1, 50});
     return e;
@@ -218,12 +206,12 @@ TEST(EntityPrimitives, AnnotativeEntitiesInViewportsFollowTheViewScale) {
     for (const Case c : {Case{1.0 / 50, 0, 1}, Case{1.0 / 20, 1, 1}, Case{1.0 / 20, 0, 0}}) {
         doc::Document d;
         d.header.set("ANNOALLVISIBLE", doc::HeaderValue::Int{c.annoallvisible});
-        DrawContext viewport = top(d, 0);
+        DrawContext viewport = top_context(d, 0);
         viewport.transform = {c.view_scale, 0, 0, c.view_scale, 0, 0};
         EXPECT_EQ(draw(d, annotative_hatch(0x100), settings(), &viewport).primitives.size(), c.drawn)
             << c.view_scale << " " << c.annoallvisible;
         // A kind that carries no annotation scales is drawn whatever its list says.
-        doc::Entity line = entity(doc::Line{{0, 0, 0}, {1, 0, 0}});
+        doc::Entity line = make_entity(doc::Line{{0, 0, 0}, {1, 0, 0}});
         line.common.anno_scales = annotative_hatch(0).common.anno_scales;
         EXPECT_EQ(draw(d, line, settings(), &viewport).primitives.size(), 1u);
     }
@@ -239,7 +227,7 @@ TEST(EntityPrimitives, AnnotativeEntitiesOfTheirOwnSpaceFollowTheCurrentScale) {
         e.common.anno_scales.push_back({"1:50", 1, 50});
         EXPECT_EQ(draw(d, e).primitives.size(), static_cast<std::size_t>(all)) << all;
         // Nested contents are never tested.
-        DrawContext nested = top(d);
+        DrawContext nested = top_context(d);
         nested.depth = 1;
         EXPECT_EQ(draw(d, e, settings(), &nested).primitives.size(), 1u);
     }

@@ -137,7 +137,7 @@ std::vector<Vec2> fill_rings(const std::vector<std::vector<Vec2>>& rings, FillRu
                 sort_and_merge(crossings);
                 if (crossings.size() > crossing_budget) crossings.resize(crossing_budget);
                 crossing_budget -= crossings.size();
-                // Pushed top piece first so that the lowest piece is worked first.
+                // The top sub-band goes on the stack first, so the lowest is worked first.
                 stack.emplace_back(crossings.back(), v);
                 for (std::size_t i = crossings.size() - 1; i > 0; --i) stack.emplace_back(crossings[i - 1], crossings[i]);
                 stack.emplace_back(u, crossings.front());

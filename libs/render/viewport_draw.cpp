@@ -4,9 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include <tbb/parallel_for.h>
-
 #include "geom/extents.hpp"
+#include "render/build.hpp"
 #include "render/element_routines.hpp"
 #include "render/entity_primitives.hpp"
 #include "render/plot_style_expand.hpp"
@@ -15,18 +14,9 @@ namespace plandrix::render {
 
 namespace {
 
-// Model spaces this large are drawn in parallel chunks of this many.
-constexpr std::size_t kParallelFrom = 512;
-constexpr std::size_t kChunk = 256;
-
 double twist_of(const doc::Viewport& vp) { return std::isfinite(vp.twist) ? vp.twist : 0.0; }
 
 bool positive_finite(double v) { return v > 0.0 && std::isfinite(v); }
-
-void draw_entities(PrimitiveBuilder& builder, const DrawContext& context,
-                   std::span<const doc::Entity* const> entities) {
-    for (const doc::Entity* e : entities) entity_primitives(builder, context, *e);
-}
 
 }  // namespace
 
@@ -117,20 +107,10 @@ void viewport_contents(PrimitiveBuilder& builder, const doc::Document& document,
                                                                                  window.max.x, window.max.y};
     const std::vector<const doc::Entity*> entities = viewport_candidates(document.model, document, cull);
 
-    if (!sub.plot_styles && !sub.record_layers && document.model.len() >= kParallelFrom) {
-        const std::size_t chunks = (entities.size() + kChunk - 1) / kChunk;
-        std::vector<DisplayList> lists(chunks);
-        tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t i) {
-            PrimitiveBuilder part(sub.settings, nullptr, counter, false);
-            const std::size_t first = i * kChunk;
-            const std::size_t n = std::min(kChunk, entities.size() - first);
-            draw_entities(part, ctx, std::span(entities).subspan(first, n));
-            lists[i] = std::move(part.list);
-        });
-        for (auto& l : lists) sub.list.append(std::move(l));
-    } else {
-        draw_entities(sub, ctx, entities);
-    }
+    if (!sub.plot_styles && !sub.record_layers && document.model.len() >= kParallelMinEntities)
+        draw_in_chunks(sub.list, entities, sub.settings, counter, ctx, false);
+    else
+        for (const doc::Entity* e : entities) entity_primitives(sub, ctx, *e);
 
     DisplayList& out = builder.list;
     DisplayList& inner = sub.list;
