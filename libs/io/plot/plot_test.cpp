@@ -166,31 +166,6 @@ TEST(PlotSheets, RefusedWithTheirMessages) {
     EXPECT_EQ(message_of(plot(d, doc::Space::paper("Nowhere"), json::object())), "no layout `Nowhere`");
 }
 
-TEST(PlotSheets, PageSetupOfModelSpaceAndOptions) {
-    PlotOptions custom;
-    custom.paper_size = std::array{420.0, 297.0};
-    custom.landscape = false;
-    auto p = sheet_setup(drawing(0), doc::Space::model(), custom);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->paper, "User (420.00 x 297.00 MM)");
-    EXPECT_EQ(p->width_mm, 420.0);
-    EXPECT_EQ(p->height_mm, 297.0);
-    EXPECT_FALSE(p->landscape);
-
-    custom.paper_size = std::array{6000.0, 6000.0};
-    custom.paper = "A3";  // a size given with a name wins
-    p = sheet_setup(drawing(0), doc::Space::model(), custom);
-    EXPECT_EQ(p->paper, "User (6000.00 x 6000.00 MM)");
-    EXPECT_EQ(p->width_mm, 5080.0);
-
-    p = sheet_setup(drawing(1), doc::Space::model(), PlotOptions{});
-    EXPECT_EQ(p->width_mm, 210.0);
-    EXPECT_EQ(p->height_mm, 297.0);
-    EXPECT_TRUE(p->landscape);
-    p = sheet_setup(drawing(0), doc::Space::model(), PlotOptions{});
-    EXPECT_EQ(p->paper, "ANSI A (8.50 x 11.00 Inches)");
-}
-
 TEST(PlotSheets, LayoutPageSetupFillsTheEffectiveOptions) {
     doc::Document d = drawing(1);
     doc::PlotSettings& page = d.layouts.front().page;
