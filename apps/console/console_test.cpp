@@ -21,6 +21,7 @@
 
 #include "engine/sample_drawing.hpp"
 #include "io/open.hpp"
+#include "io_plot_hooks.hpp"
 #include "io/raster/load_image.hpp"
 #include "io/svg_read/svg_read.hpp"
 #include "runners.hpp"
@@ -587,6 +588,23 @@ TEST(ConsoleConvert, FramingInPlaceAndFormatRules) {
     Ran current = run_cli({"convert", in, (dir / "c.png").string(), "--view", "CURRENT"});
     EXPECT_EQ(current.code, 0) << current.err;
     std::filesystem::remove_all(dir);
+}
+
+TEST(ConsolePlotHooks, ReachThePlotEntryAndThePictureExports) {
+    install_io_plot_hooks();
+    const auto hooks = engine::plot_hooks::installed();
+    ASSERT_TRUE(hooks && hooks->plot && hooks->export_file);
+    const doc::Document drawing = engine::build_sample_drawing();
+    auto svg = hooks->plot(drawing, doc::Space::model(), json{{"output", "svg"}});
+    ASSERT_TRUE(svg) << svg.error();
+    EXPECT_EQ(std::string(svg->begin(), svg->begin() + 4), "<svg");
+    EXPECT_EQ(hooks->plot(drawing, doc::Space::model(), json{{"output", "tiff"}}).error(),
+              "unsupported file type `tiff`");
+    auto png = hooks->export_file(drawing, "dir/Picture.PNG", std::nullopt);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(png->at(1), 'P');
+    EXPECT_EQ(hooks->export_file(drawing, "x.pdf", std::array{0.0, 0.0, -1.0, 1.0}).error(),
+              "export window: width and height must be positive (got -1 x 1)");
 }
 
 }  // namespace

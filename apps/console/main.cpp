@@ -8,6 +8,7 @@
 
 #include "cli.hpp"
 #include "engine/cmd/file/io_file_hooks.hpp"
+#include "io_plot_hooks.hpp"
 #include "output.hpp"
 #include "runners.hpp"
 
@@ -18,6 +19,7 @@ int dispatch(const std::vector<std::string>& args) {
     if (!parsed.cli) return parsed.exit_code;
     // Opening and saving reach the file formats through these hooks.
     engine::cmd::file::install_io_file_hooks();
+    install_io_plot_hooks();
     Output out(std::cout, std::cerr);
     RunResult result = std::visit(
         [&](const auto& a) -> RunResult {
