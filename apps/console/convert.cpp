@@ -42,6 +42,10 @@ dxf::DxfVersion dwg_release(const doc::Document& drawing) {
     return own == dxf::DxfVersion::AC1015 ? dxf::DxfVersion::AC1018 : own;
 }
 
+// Seam: the note listing the object types a DWG of `release` cannot hold
+// comes with the engine's DWG loss census; until it lands, no note.
+std::optional<std::string> dwg_unsaved_note(const doc::Document&, dxf::DxfVersion) { return std::nullopt; }
+
 }  // namespace
 
 std::vector<std::string> read_note_lines(const doc::Document& drawing, std::string_view input) {
@@ -170,6 +174,9 @@ RunResult write_drawing(const doc::Document& drawing, const std::string& path,
         const auto size = std::filesystem::file_size(path, ec);
         report_created_folder(created, out);
         out.note(fmt::format("wrote {} ({} bytes)", path, ec ? 0 : size));
+        // The note names what the drawing's own release cannot hold, without
+        // the AC1018 floor of the file written.
+        if (auto note = dwg_unsaved_note(drawing, io::save_version(drawing, std::nullopt))) out.note(*note);
         return {};
     }
     auto bytes = export_by_extension(drawing, path, window);
