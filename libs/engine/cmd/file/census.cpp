@@ -135,16 +135,23 @@ LossCensus dxf_loss_census(const doc::Document& drawing) {
     return census;
 }
 
-LossCensus loss_census_for_path(const Session& session, std::string_view path) {
-    const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr) return {};
-    const doc::Document& drawing = *entry->model;
+namespace {
+
+LossCensus census_for_path(const doc::Document& drawing, std::string_view path) {
     const std::string ext = extension_of(path);
     dxf::DxfVersion version = drawing_version(drawing);
     if (ext != "dxf" && version == dxf::DxfVersion::AC1015) version = dxf::DxfVersion::AC1018;
     if (ext == "dxf") return keeps_data_store(version) ? dxf_loss_census(drawing) : LossCensus{};
     if (ext == "dwg" || ext == "dwt") return dwg_loss_census(drawing, version);
     return {};
+}
+
+}  // namespace
+
+LossCensus loss_census_for_path(const Session& session, std::string_view path) {
+    const DocumentEntry* entry = session.current_document();
+    if (entry == nullptr) return {};
+    return census_for_path(*entry->model, path);
 }
 
 std::optional<std::string> dwg_loss_message(const LossCensus& census) {
@@ -158,10 +165,10 @@ void report_dwg_losses(Session& session, nlohmann::json& result, const LossCensu
     if (auto message = dwg_loss_message(census)) set_not_saved(session, result, census, std::move(*message));
 }
 
-void report_dxf_losses(Session& session, nlohmann::json& result) {
-    const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr) return;
-    const LossCensus census = dxf_loss_census(*entry->model);
+namespace {
+
+void report_dxf_losses_of(Session& session, nlohmann::json& result, const doc::Document& drawing) {
+    const LossCensus census = dxf_loss_census(drawing);
     if (census.empty()) return;
     set_not_saved(session, result, census,
                   "Not saved in the DXF file (2013 and later keep ACIS geometry in a data store these entities have "
@@ -169,14 +176,28 @@ void report_dxf_losses(Session& session, nlohmann::json& result) {
                       census.list());
 }
 
-void report_losses_for_path(Session& session, nlohmann::json& result, std::string_view path) {
+}  // namespace
+
+void report_dxf_losses(Session& session, nlohmann::json& result) {
+    if (const DocumentEntry* entry = session.current_document()) report_dxf_losses_of(session, result, *entry->model);
+}
+
+void report_losses_for_path(Session& session, nlohmann::json& result, const doc::Document& drawing,
+                            std::string_view path) {
     if (extension_of(path) != "dxf") {
-        report_dwg_losses(session, result, loss_census_for_path(session, path));
+        report_dwg_losses(session, result, census_for_path(drawing, path));
         return;
     }
-    const DocumentEntry* entry = session.current_document();
-    if (entry != nullptr && !keeps_data_store(drawing_version(*entry->model))) return;
-    report_dxf_losses(session, result);
+    if (!keeps_data_store(drawing_version(drawing))) return;
+    report_dxf_losses_of(session, result, drawing);
+}
+
+void report_losses_for_path(Session& session, nlohmann::json& result, std::string_view path) {
+    if (const DocumentEntry* entry = session.current_document()) {
+        // A copy of the shared pointer: the report may not outlive a change.
+        const doc::Shared<doc::Document> drawing = entry->model;
+        report_losses_for_path(session, result, *drawing, path);
+    }
 }
 
 }  // namespace plandrix::engine::cmd::file

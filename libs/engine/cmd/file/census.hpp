@@ -52,7 +52,10 @@ std::optional<std::string> dwg_loss_message(const LossCensus& census);
 // With losses: the history line and the result's `notSaved`.
 void report_dwg_losses(Session& session, nlohmann::json& result, const LossCensus& census);
 void report_dxf_losses(Session& session, nlohmann::json& result);
-// The loss report of an export to that path.
+// The loss report of an export of the current drawing to that path.
 void report_losses_for_path(Session& session, nlohmann::json& result, std::string_view path);
+// The same for a given drawing (the one an export writes).
+void report_losses_for_path(Session& session, nlohmann::json& result, const doc::Document& drawing,
+                            std::string_view path);
 
 }  // namespace plandrix::engine::cmd::file
