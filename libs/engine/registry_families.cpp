@@ -2,9 +2,11 @@
 // under its slot. A new family adds one line here.
 
 #include "engine/cmd/audit/audit.hpp"
+#include "engine/cmd/compare/compare.hpp"
 #include "engine/cmd/draw/catalog.hpp"
 #include "engine/cmd/draworder/draworder.hpp"
 #include "engine/cmd/edit/catalog.hpp"
+#include "engine/cmd/exchange/exchange.hpp"
 #include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/hatch/create.hpp"
 #include "engine/cmd/inquiry/query.hpp"
@@ -27,7 +29,9 @@ void add_builtin_command_families() {
     add_command_family(CommandFamily::OwnInquiry, &inquiry::commands);
     add_command_family(CommandFamily::Modify, &cmd::modify::commands);
     add_command_family(CommandFamily::DrawOrder, &cmd::draworder::commands);
+    add_command_family(CommandFamily::Compare, &cmd::compare::commands);
     add_command_family(CommandFamily::Layer, &cmd::layer::commands);
+    add_command_family(CommandFamily::Exchange, &cmd::exchange::commands);
     add_command_family(CommandFamily::Properties, &cmd::rename::commands);
     add_command_family(CommandFamily::Drafting, &cmd::settings::status_toggle_commands);
 }
