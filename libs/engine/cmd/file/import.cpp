@@ -1,4 +1,4 @@
-#include "engine/cmd/file/import.hpp"
+#include "engine/cmd/exchange/exchange.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "doc/text.hpp"
 #include "doc/transform.hpp"
 #include "engine/clipboard.hpp"
+#include "engine/cmd/exchange/merge_tables.hpp"
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/commands.hpp"
 #include "engine/cmd/file/read_file.hpp"
@@ -103,14 +104,14 @@ std::expected<nlohmann::json, CommandError> import_drawing(Session& session, con
     // Everything happens on a copy (entities stay shared), which replaces the
     // model only when the whole import went through.
     doc::Document target = *entry->model;
-    const std::size_t layers_before = target.layers.size();
-    const std::size_t styles_before = target.linetypes.size() + target.text_styles.size() + target.dim_styles.size() +
-                                      target.mleader_styles.size() + target.table_styles.size();
+    const std::uint64_t layers = merge_missing_layers(target, other);
+    const std::uint64_t styles = merge_missing_linetypes(target, other) + merge_missing_text_styles(target, other) +
+                                 merge_missing_dim_styles(target, other) + merge_missing_mleader_styles(target, other) +
+                                 merge_missing_table_styles(target, other);
+    // The tables are in; this brings the block definitions under the names
+    // they take here.
     auto renames = import_definitions(target, other);
     if (!renames) return std::unexpected(std::move(renames.error()));
-    const std::size_t layers_added = target.layers.size() - layers_before;
-    const std::size_t styles_after = target.linetypes.size() + target.text_styles.size() + target.dim_styles.size() +
-                                     target.mleader_styles.size() + target.table_styles.size();
 
     doc::Store* store = target.store(space);
     if (store == nullptr) return std::unexpected(invalid(fmt::format("no such space {}", doc::space_text(space))));
@@ -135,9 +136,9 @@ std::expected<nlohmann::json, CommandError> import_drawing(Session& session, con
     return nlohmann::json{{"blocks", blocks},
                           {"handles", std::move(handle_texts)},
                           {"imported", handles.size()},
-                          {"layers", layers_added},
+                          {"layers", layers},
                           {"message", fmt::format("{} objects imported from {}", handles.size(), file_name)},
-                          {"styles", styles_after - styles_before}};
+                          {"styles", styles}};
 }
 
 }  // namespace plandrix::engine::cmd::exchange

@@ -1,4 +1,4 @@
-#include "engine/cmd/file/import.hpp"
+#include "engine/cmd/exchange/exchange.hpp"
 
 #include <set>
 
