@@ -528,7 +528,9 @@ TEST(ConsoleConvert, EverySampleBecomesDxfPdfPngAndSvg) {
                 std::size_t drawn = 0;
                 for (std::size_t i = 0; i < image->pixels.size(); i += 4)
                     if (image->pixels[i] != 33 || image->pixels[i + 1] != 40 || image->pixels[i + 2] != 48) ++drawn;
-                if (!empty) EXPECT_GT(drawn, 1000u) << out;
+                if (!empty) {
+                    EXPECT_GT(drawn, 1000u) << out;
+                }
             } else {
                 auto back = io::svg_read::read_svg(data);
                 ASSERT_TRUE(back) << out << ": " << back.error().message();

@@ -131,14 +131,14 @@ TEST_F(Import, MergesTablesAndBlocksTheReceivingDrawingWins) {
     // Tables: the receiving drawing keeps its own records, ASCII case
     // ignored, non-ASCII letters compared as they are.
     doc::Document& target = doc::make_mut(session_.current_document()->model);
-    target.layers.push_back(doc::Layer{.name = "ä"});
+    target.layers.push_back(doc::Layer::named("ä"));
     add_block(target, "DOOR", 0x5000);
     add_block(target, "*U2", 0x5001);
     source_.layers[0].color = doc::Color::index(1);
-    source_.layers.push_back(doc::Layer{.name = "Walls"});
-    source_.layers.push_back(doc::Layer{.name = "Ä"});
-    source_.linetypes.push_back(doc::Linetype{.name = "Dash"});
-    source_.linetypes.push_back(doc::Linetype{.name = "DASH"});
+    source_.layers.push_back(doc::Layer::named("Walls"));
+    source_.layers.push_back(doc::Layer::named("Ä"));
+    source_.linetypes.push_back(doc::Linetype{.name = "Dash", .description = "", .pattern = {}});
+    source_.linetypes.push_back(doc::Linetype{.name = "DASH", .description = "", .pattern = {}});
     add_block(source_, "Door", 0x20);
     add_block(source_, "*U2", 0x21);
     add_block(source_, "Window", 0x22);

@@ -63,8 +63,12 @@ TEST_F(WblockPromptsTest, AnExistingFileAsksBeforeReplacing) {
         command_ = std::move(*wblock_prompt_factory(session_));
         text(file.string());
         EXPECT_EQ(asked(), file.string() + " already exists, do you want to replace it?");
-        if (answer == 0) EXPECT_EQ(key("No"), StepOutcome::Done);
-        if (answer == 1) EXPECT_EQ(enter(), StepOutcome::Done);
+        if (answer == 0) {
+            EXPECT_EQ(key("No"), StepOutcome::Done);
+        }
+        if (answer == 1) {
+            EXPECT_EQ(enter(), StepOutcome::Done);
+        }
         if (answer == 2) {
             text("maybe");
             EXPECT_EQ(last(), "Invalid option keyword.");
