@@ -534,7 +534,9 @@ TEST(ConsoleConvert, EverySampleBecomesDxfPdfPngAndSvg) {
             } else {
                 auto back = io::svg_read::read_svg(data);
                 ASSERT_TRUE(back) << out << ": " << back.error().message();
-                if (!empty) EXPECT_GT(back->model.len(), 0u) << out;
+                if (!empty) {
+                    EXPECT_GT(back->model.len(), 0u) << out;
+                }
             }
         }
     }
