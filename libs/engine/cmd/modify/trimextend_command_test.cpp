@@ -28,17 +28,17 @@ TEST_F(TrimExtendCommandTest, QuickModeStartsOnTheMainPromptAndUndoesItsOwnSteps
               (std::vector<std::string>{"cuTting edges", "Fence", "Crossing", "mOde", "Project", "eRase", "Undo"}));
     point(5, 0);  // the middle part goes
     EXPECT_EQ(kind<doc::Line>(target).b.x, 3.0);
-    const std::size_t count = count();
+    const std::size_t after_first = count();
     point(1, 0);  // quick mode: nothing cuts the short piece, so it goes
     EXPECT_FALSE(exists(target));
     input(Input::Handles{{target}});  // ignored on the main prompt
     keyword("Undo");
     ASSERT_TRUE(exists(target));
     EXPECT_EQ(kind<doc::Line>(target).b.x, 3.0);
-    EXPECT_EQ(count(), count);
+    EXPECT_EQ(count(), after_first);
     keyword("Undo");
     EXPECT_EQ(kind<doc::Line>(target).b.x, 10.0);
-    EXPECT_EQ(count(), count - 1);
+    EXPECT_EQ(count(), after_first - 1);
     keyword("Undo");
     EXPECT_EQ(last_line(), "Nothing to undo.");
     enter();
