@@ -52,6 +52,9 @@
 namespace plandrix::engine {
 
 class Session;
+namespace cmd::compare {
+struct Comparison;
+}
 
 // The views of one document: one per space, and the floating viewport the
 // user works in, if any.
@@ -426,6 +429,9 @@ public:
     std::expected<std::optional<doc::Handle>, CommandError> pick_near(const doc::Space& space, doc::Vec2 point,
                                                                        double tolerance) const;
     // ===== end of the JSON runner's block ================================
+
+    // The drawing comparison COMPARE made, at most one; COMPARECLOSE ends it.
+    std::shared_ptr<cmd::compare::Comparison> comparison;
 
 private:
     // The point modifier a typed text names at this prompt, if any.

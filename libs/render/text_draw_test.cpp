@@ -9,6 +9,7 @@
 #include "doc/document.hpp"
 #include "fonts/font_database.hpp"
 #include "fonts/outline.hpp"
+#include "render/build.hpp"
 #include "render/entity_primitives.hpp"
 #include "render/glyph_fill.hpp"
 
@@ -220,6 +221,47 @@ TEST(TextPrimitives, OutlinesWithoutAGlyphRecordAreFilledFromTheirOwnRings) {
     for (std::size_t i = 0; i + 2 < square.size(); i += 3)
         area += std::abs((square[i + 1] - square[i]).cross(square[i + 2] - square[i])) / 2.0;
     EXPECT_NEAR(area, 16.0, 1e-9);
+}
+
+// What the sheet writers rely on: every run of a plotted layout names a
+// triangles primitive with the expected number of points, also for text
+// seen through a viewport, whose contents are clipped and folded in.
+TEST(TextPrimitives, PlottedLayoutsKeepTheirTextRunsMatched) {
+    doc::Document d = drawing();
+    doc::Text model_text = text("MOD", true);
+    model_text.insert = {-5, 0, 0};
+    ASSERT_TRUE(d.add_entity(doc::Space::model(), doc::Common{}, model_text));
+    const auto paper = doc::Space::paper("Layout1");
+    doc::Viewport own;
+    own.id = 1;
+    ASSERT_TRUE(d.add_entity(paper, doc::Common{}, own));
+    doc::Viewport view;
+    view.id = 2;
+    view.center = {100, 100, 0};
+    view.width = 80;
+    view.height = 60;
+    view.view_center = {0, 0};
+    view.view_height = 60;
+    ASSERT_TRUE(d.add_entity(paper, doc::Common{}, view));
+    doc::Text paper_text = text("PS", true);
+    paper_text.insert = {10, 10, 0};
+    ASSERT_TRUE(d.add_entity(paper, doc::Common{}, paper_text));
+
+    const DisplayList plot = build_display_list(d, paper, RenderSettings{}, true);
+    ASSERT_EQ(plot.text_runs.size(), 5u);
+    std::u32string characters;
+    for (const TextRun& run : plot.text_runs) {
+        ASSERT_LT(run.glyph.primitive, plot.primitives.size());
+        const Primitive& p = plot.primitives[run.glyph.primitive];
+        EXPECT_EQ(p.kind, PrimitiveKind::Triangles);
+        EXPECT_EQ(p.count, run.fill_points);
+        characters += run.glyph.character;
+    }
+    EXPECT_EQ(characters, U"MODPS");
+    // The model text is seen through the viewport centred at (100, 100).
+    EXPECT_NEAR(plot.text_runs[0].glyph.origin.x, 95.0, 1e-6);
+    EXPECT_NEAR(plot.text_runs[0].glyph.origin.y, 100.0, 1e-6);
+    EXPECT_TRUE(build_display_list(d, paper, RenderSettings{}, false).text_runs.empty());
 }
 
 TEST(PlaceGlyphGeometry, TurnsAboutTheOriginThenMoves) {

@@ -15,9 +15,9 @@ namespace plandrix::io::plot {
 
 PlotOptions read_options(const nlohmann::json& options);
 
-// The page setup a sheet of `space` plots with: the layout's (or, for model
-// space, the default one) with the options' paper, orientation, plot style
-// table and model-space margins put in.
+// The page setup a sheet of `space` plots with: the layout's, or for model
+// space the default one (on A4 in metric drawings), with the options' paper,
+// orientation, plot style table and model-space margins put in.
 std::expected<doc::PlotSettings, IoError> sheet_setup(const doc::Document& document, const doc::Space& space,
                                                       const PlotOptions& options);
 

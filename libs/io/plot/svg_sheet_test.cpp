@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "io/open.hpp"
+#include "io/svg/svg_test_support.hpp"
 
 namespace plandrix::io::plot {
 namespace {
@@ -60,10 +66,10 @@ TEST(SvgSheet, ModelSpaceToleranceAndStyleScale) {
         {"imperial 10 x 5 fitted on a portrait letter page", drawing(0, 10, 5), portrait, 0.05 / (0.85 * 25.4),
          0.85 * 25.4},
         {"metric, fit off at scale 2", drawing(1, 10, 5), scaled, 0.025, 2.0},
-        {"margins wider than the paper: the whole paper", drawing(1, 10, 5), wide_margins,
-         0.05 / std::min(215.9 / 10, 279.4 / 5), std::min(215.9 / 10, 279.4 / 5)},
-        {"a window is fitted instead of the extents", drawing(1, 10, 5), window, 0.05 / std::min(215.9 / 100, 279.4 / 50),
-         std::min(215.9 / 100, 279.4 / 50)},
+        {"metric: A4; margins wider than the paper: the whole paper", drawing(1, 10, 5), wide_margins,
+         0.05 / std::min(210.0 / 10, 297.0 / 5), std::min(210.0 / 10, 297.0 / 5)},
+        {"a window is fitted instead of the extents", drawing(1, 10, 5), window, 0.05 / std::min(210.0 / 100, 297.0 / 50),
+         std::min(210.0 / 100, 297.0 / 50)},
         {"an empty drawing fits at scale 1", drawing(0), PlotOptions{}, 0.05 / 25.4, 25.4},
     };
     for (const auto& c : cases) {
@@ -91,6 +97,22 @@ TEST(SvgSheet, EmptyModelSpaceIsTheEmptyDocument) {
     const auto bytes = svg_sheet(drawing(1), doc::Space::model(), nlohmann::json::object());
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), svg::export_svg(render::DisplayList{}));
+}
+
+TEST(SvgSheet, SampleDrawingsPlotToWellFormedSvg) {
+    for (const char* name : {"rich_R2018.dxf", "rich_R12.dxf", "cyrillic_R2000_cp1251.dxf"}) {
+        std::ifstream in(std::filesystem::path(PLANDRIX_SAMPLES_DIR) / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        auto opened = io::open(bytes, name);
+        ASSERT_TRUE(opened) << name;
+        const auto svg = svg_sheet(opened->document, doc::Space::model(), nlohmann::json::object());
+        ASSERT_TRUE(svg) << name;
+        const auto elements = svg::testing::parse(std::string(svg->begin(), svg->end()));
+        const auto drawn = std::count_if(elements.begin(), elements.end(), [](const svg::testing::Element& e) {
+            return e.name == "polyline" || e.name == "path" || e.name == "circle" || e.name == "line";
+        });
+        EXPECT_GT(drawn, 0) << name;
+    }
 }
 
 }  // namespace

@@ -47,19 +47,19 @@ public:
 private:
     void put_scaled(std::string& out, long long n) const {
         const bool negative = n < 0;
-        unsigned long long m = negative ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
-        char digits[32];
-        int len = 0;
+        unsigned long long m = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        // Digits from the right, the decimal point after `decimals_` of them.
+        char buf[48];
+        char* p = buf + sizeof buf;
+        int written = 0;
         do {
-            digits[len++] = static_cast<char>('0' + m % 10);
+            if (written == decimals_ && decimals_ > 0) *--p = '.';
+            *--p = static_cast<char>('0' + m % 10);
             m /= 10;
-        } while (m > 0);
-        while (len <= decimals_) digits[len++] = '0';
-        if (negative) out += '-';
-        for (int i = len - 1; i >= 0; --i) {
-            out += digits[i];
-            if (i == decimals_ && decimals_ > 0) out += '.';
-        }
+            ++written;
+        } while (m > 0 || written <= decimals_);
+        if (negative) *--p = '-';
+        out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
     }
 
     int decimals_;

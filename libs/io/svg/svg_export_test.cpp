@@ -1,11 +1,10 @@
 #include "io/svg/svg_export.hpp"
+#include "io/svg/svg_test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <map>
-#include <regex>
 
 namespace plandrix::io::svg {
 namespace {
@@ -14,43 +13,8 @@ using render::DisplayList;
 using render::Primitive;
 using render::PrimitiveKind;
 using render::Vec2;
-
-// One element of the written document: its name and attributes.
-struct Element {
-    std::string name;
-    std::map<std::string, std::string> attrs;
-    bool empty = false;
-};
-
-// Reads the document back: a run of tags with double-quoted attributes and
-// nothing between them; fails the test on anything else.
-std::vector<Element> parse(const std::string& svg) {
-    static const std::regex tag(R"re(<(/?)([a-z]+)((?: [A-Za-z0-9:-]+="[^"<>]*")*)(/?)>)re");
-    static const std::regex attr(R"re( ([A-Za-z0-9:-]+)="([^"]*)")re");
-    std::vector<Element> out;
-    std::size_t pos = 0;
-    auto it = std::sregex_iterator(svg.begin(), svg.end(), tag);
-    for (; it != std::sregex_iterator(); ++it) {
-        EXPECT_EQ(static_cast<std::size_t>(it->position()), pos) << "text between elements at " << pos;
-        pos = static_cast<std::size_t>(it->position() + it->length());
-        if ((*it)[1].length() > 0) {
-            out.push_back({"/" + (*it)[2].str(), {}, false});
-            continue;
-        }
-        Element e{(*it)[2].str(), {}, (*it)[4].length() > 0};
-        const std::string attrs = (*it)[3].str();
-        for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attr); a != std::sregex_iterator(); ++a)
-            e.attrs[(*a)[1].str()] = (*a)[2].str();
-        out.push_back(std::move(e));
-    }
-    EXPECT_EQ(pos, svg.size()) << "unparsed tail";
-    EXPECT_FALSE(out.empty());
-    if (!out.empty()) {
-        EXPECT_EQ(out.front().name, "svg");
-        EXPECT_EQ(out.back().name, "/svg");
-    }
-    return out;
-}
+using testing::Element;
+using testing::parse;
 
 // The drawn elements: those after the background rectangle.
 std::vector<Element> drawn(const std::string& svg) {

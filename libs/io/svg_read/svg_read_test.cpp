@@ -69,7 +69,7 @@ TEST(SvgImport, LayersFromLayerGroups) {
     const doc::Document d = read_ok(unit_svg(
         "<g inkscape:groupmode='layer' inkscape:label='Walls 1'><line x2='1'/></g>"
         "<g inkscape:groupmode='layer' inkscape:label='walls?1'><line x2='2'/>"
-        "  <g inkscape:groupmode='layer' id='???'><g inkscape:groupmode='layer' inkscape:label='Inner'/></g>"
+        "  <g inkscape:groupmode='layer' id='?*?'><g inkscape:groupmode='layer' inkscape:label='Inner'/></g>"
         "  <line x2='3'/></g>"
         "<g inkscape:groupmode='layer' inkscape:label='Defpoints'><line x2='4'/></g>"
         "<g><line x2='5'/></g>"));
