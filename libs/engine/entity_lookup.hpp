@@ -30,6 +30,10 @@ class Session;
 // null when none holds it.
 const doc::Entity* find_anywhere(const doc::Document& document, doc::Handle handle);
 
+// The first defining point of an object: where its DXF form puts groups 10
+// and 20; none for a kind without one.
+std::optional<doc::Vec2> object_first_point(const doc::Entity& entity);
+
 std::expected<doc::Entity, CommandError> entity_clone(const Session& session, doc::Handle handle);
 
 // A copy of the entity's geometry alone; none without a drawing or entity.

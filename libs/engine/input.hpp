@@ -123,6 +123,13 @@ struct Input {
     Input(Enter v) : value(v) {}
     Input(Cancel v) : value(v) {}
 
+    // The point given, plain or snapped; none for any other input.
+    std::optional<doc::Vec2> given_point() const {
+        if (const auto* p = std::get_if<Point>(&value)) return p->point;
+        if (const auto* s = std::get_if<SnappedPoint>(&value)) return s->snap.point;
+        return std::nullopt;
+    }
+
     // The keyword or free text answered; null for any other input.
     const std::string* typed_text() const {
         if (const auto* k = std::get_if<Keyword>(&value)) return &k->text;

@@ -33,8 +33,8 @@ std::vector<doc::Handle> followed_by(std::vector<doc::Handle> list, const std::v
     return list;
 }
 
-// The first defining point of an object: where its DXF form puts groups 10
-// and 20.
+}  // namespace
+
 std::optional<doc::Vec2> object_first_point(const doc::Entity& entity) {
     // Kind by kind rather than one generic visit, so that a kind whose record
     // changes shape fails to compile here instead of being skipped.
@@ -68,8 +68,6 @@ std::optional<doc::Vec2> object_first_point(const doc::Entity& entity) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 bool Session::drag_is_crossing(doc::Vec2 first, doc::Vec2 second) const {
     const DocumentEntry* entry = current_document();

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <numbers>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "doc/document.hpp"
+#include "geom/nurbs.hpp"
+#include "geom/spline_edit.hpp"
 #include "engine/cmd/modify/answer.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trim.hpp"
@@ -321,7 +324,245 @@ std::vector<geom::Segment> chain_segments(const std::vector<geom::Segment>& pool
     return {chain.begin(), chain.end()};
 }
 
+
+namespace {
+
+constexpr double kTurn = 6.283185307179586;
+
+// The points of the spline at the two ends of its domain; its first control
+// point twice when it is not usable.
+std::pair<doc::Vec2, doc::Vec2> spline_end_points(const geom::Spline& s) {
+    if (!geom::nurbs::is_valid(s)) {
+        const doc::Vec2 p = s.control.empty() ? doc::Vec2{0, 0} : s.control.front();
+        return {p, p};
+    }
+    const auto [lo, hi] = geom::nurbs::domain(s);
+    return {geom::nurbs::point_at(s, lo, lo, hi), geom::nurbs::point_at(s, hi, lo, hi)};
+}
+
+std::optional<geom::Spline> segment_spline(const geom::Segment& seg) {
+    if (const auto* line = std::get_if<geom::Segment::Line>(&seg.shape)) {
+        if ((line->end - line->start).length() <= 1e-12) return std::nullopt;
+        return geom::line_to_nurbs(line->start, line->end, 1);
+    }
+    const auto& arc = std::get<geom::Segment::Arc>(seg.shape);
+    double sweep = norm_angle(arc.end_angle - arc.start_angle);
+    if (sweep <= 1e-9) sweep = kTurn;
+    const doc::Vec2 u{arc.radius, 0.0};
+    const doc::Vec2 v{0.0, arc.radius};
+    // Travelled clockwise, the spline runs back from the end angle.
+    return arc.ccw ? geom::arc_to_nurbs(arc.centre, u, v, arc.start_angle, sweep)
+                   : geom::arc_to_nurbs(arc.centre, u, v, arc.end_angle, -sweep);
+}
+
+// The arcs of one ellipse as one elliptical arc over their union, filling
+// every gap but the largest; the full ellipse when nothing is left open.
+doc::Ellipse merged_ellipse(const std::vector<doc::Ellipse>& arcs, const std::vector<double>& shifts) {
+    struct Interval {
+        double start;
+        double sweep;
+    };
+    const double base = arcs.front().start;
+    std::vector<Interval> spans;
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        double sweep = norm_angle(arcs[i].end - arcs[i].start);
+        if (sweep <= 1e-9) sweep = kTurn;
+        spans.push_back({norm_angle(arcs[i].start + shifts[i] - base), sweep});
+    }
+    std::ranges::stable_sort(spans, {}, &Interval::start);
+    std::vector<std::pair<double, double>> gaps;
+    double run = spans.front().start + spans.front().sweep;
+    if (spans.front().start > 1e-9) gaps.emplace_back(0.0, spans.front().start);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start > run + 1e-9) gaps.emplace_back(run, spans[i].start);
+        run = std::max(run, spans[i].start + spans[i].sweep);
+    }
+    if (run < kTurn - 1e-9) gaps.emplace_back(run, kTurn);
+    if (run > kTurn) {
+        const double excess = run - kTurn;
+        for (auto& gap : gaps) gap.first = std::max(gap.first, excess);
+    }
+    std::erase_if(gaps, [](const auto& g) { return g.second - g.first <= 1e-9; });
+    doc::Ellipse out = arcs.front();
+    if (gaps.empty()) {
+        out.start = 0.0;
+        out.end = doc::kFullTurn;
+        return out;
+    }
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        if (gaps[i].second - gaps[i].first >= gaps[largest].second - gaps[largest].first) largest = i;
+    }
+    out.start = norm_angle(gaps[largest].second + base);
+    out.end = norm_angle(gaps[largest].first + base);
+    return out;
+}
+
+}  // namespace
+
+std::vector<geom::Spline> curves_to_splines(const doc::EntityKind& kind) {
+    std::vector<geom::Spline> out;
+    if (const auto* line = doc::get_if<doc::Line>(&kind)) {
+        if ((line->b.xy() - line->a.xy()).length() > 1e-12)
+            out.push_back(geom::line_to_nurbs(line->a.xy(), line->b.xy(), 1));
+    } else if (const auto* arc = doc::get_if<doc::Arc>(&kind)) {
+        double sweep = norm_angle(arc->end - arc->start);
+        if (sweep <= 1e-9) sweep = kTurn;
+        const double r = std::fabs(arc->radius);
+        if (auto s = geom::arc_to_nurbs(arc->center.xy(), {r, 0.0}, {0.0, r}, norm_angle(arc->start), sweep))
+            out.push_back(std::move(*s));
+    } else if (const auto* e = doc::get_if<doc::Ellipse>(&kind)) {
+        const double sweep = norm_angle(e->end - e->start);
+        if (std::isfinite(sweep) && sweep > 1e-9 && sweep < kTurn && std::fabs(sweep - kTurn) > 1e-9) {
+            const doc::Vec2 major = e->major.xy();
+            const doc::Vec2 minor{-major.y * e->ratio, major.x * e->ratio};
+            if (auto s = geom::arc_to_nurbs(e->center.xy(), major, minor, e->start, sweep)) {
+                s->closed = false;
+                out.push_back(std::move(*s));
+            }
+        }
+    } else if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) {
+        if (pl->closed) return out;
+        for (const geom::Segment& seg : geom::polyline_segments(geom::Polyline{pl->vertices, false})) {
+            if (segment_length(seg) <= 1e-12) continue;
+            if (auto s = segment_spline(seg)) out.push_back(std::move(*s));
+        }
+    } else if (const auto* spline = doc::get_if<doc::Spline>(&kind)) {
+        if (spline->closed) return out;
+        if (auto s = geom::spline::clamp(*spline)) out.push_back(std::move(*s));
+    }
+    return out;
+}
+
+std::optional<double> same_ellipse_shift(const doc::Ellipse& first, const doc::Ellipse& second) {
+    const doc::Vec2 m1 = first.major.xy();
+    const doc::Vec2 m2 = second.major.xy();
+    const double tol = std::max(m1.length(), 1.0) * 1e-6;
+    if ((first.center.xy() - second.center.xy()).length() > tol) return std::nullopt;
+    if (std::fabs(first.ratio - second.ratio) > 1e-9) return std::nullopt;
+    if (std::fabs(m1.length() - m2.length()) > tol) return std::nullopt;
+    if (std::fabs(first.ratio - 1.0) <= 1e-9) return std::atan2(m2.y, m2.x) - std::atan2(m1.y, m1.x);
+    if ((m1 - m2).length() <= tol) return 0.0;
+    if ((m1 + m2).length() <= tol) return std::numbers::pi;
+    return std::nullopt;
+}
+
+std::expected<std::optional<doc::Handle>, CommandError> join_into_spline(Session& session,
+                                                                         const std::vector<doc::Handle>& handles) {
+    DocumentEntry* entry = session.current_document();
+    if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
+    const doc::Document& document = *entry->model;
+    std::vector<doc::Entity> objects;
+    std::optional<Holder> holder;
+    for (const doc::Handle h : handles) {
+        if (std::ranges::any_of(objects, [h](const doc::Entity& e) { return e.handle == h; })) continue;
+        const doc::Entity* e = find_anywhere(document, h);
+        if (e == nullptr) continue;
+        // Only objects of the first object's space take part.
+        const Holder here = *holder_of(document, h);
+        if (!holder) holder = here;
+        if (here != *holder) continue;
+        objects.push_back(*e);
+    }
+    const bool applies = std::ranges::any_of(objects, [](const doc::Entity& e) {
+        return doc::holds_alternative<doc::Spline>(e.kind) || doc::holds_alternative<doc::Ellipse>(e.kind);
+    });
+    if (!applies) return std::nullopt;
+    for (const doc::Entity& e : objects) {
+        if (entity_locked(session, e.handle))
+            return std::unexpected(CommandError::plain("An object is on a locked layer."));
+    }
+    const auto finish = [&](doc::Handle keep, doc::EntityKind geometry,
+                            const std::vector<doc::Handle>& erase) -> std::expected<std::optional<doc::Handle>, CommandError> {
+        doc::Document& doc = doc::make_mut(entry->model);
+        if (auto done = doc.replace_geometry(keep, std::move(geometry)); !done)
+            return std::unexpected(CommandError::from_error(done.error()));
+        for (const doc::Handle h : erase) {
+            if (h != keep) remove_from_holder(doc, *holder, h);
+        }
+        session.set_selection({});
+        return keep;
+    };
+
+    // Arcs of one ellipse merge into one elliptical arc.
+    const bool all_ellipses = objects.size() >= 2 && std::ranges::all_of(objects, [](const doc::Entity& e) {
+        return doc::holds_alternative<doc::Ellipse>(e.kind);
+    });
+    if (all_ellipses) {
+        std::vector<doc::Ellipse> arcs;
+        std::vector<double> shifts;
+        for (const doc::Entity& e : objects) {
+            arcs.push_back(doc::get<doc::Ellipse>(e.kind));
+            const std::optional<double> shift = same_ellipse_shift(arcs.front(), arcs.back());
+            if (!shift) break;
+            shifts.push_back(*shift);
+        }
+        if (shifts.size() == objects.size()) {
+            std::vector<doc::Handle> all;
+            for (const doc::Entity& e : objects) all.push_back(e.handle);
+            return finish(objects.front().handle, merged_ellipse(arcs, shifts), all);
+        }
+    }
+
+    struct Fragment {
+        doc::Handle owner;
+        geom::Spline spline;
+    };
+    std::vector<Fragment> pool;
+    for (const doc::Entity& e : objects) {
+        for (geom::Spline& s : curves_to_splines(e.kind)) pool.push_back({e.handle, std::move(s)});
+    }
+    if (pool.empty()) return std::unexpected(CommandError::plain("Select at least two objects to join."));
+    std::deque<geom::Spline> queue{pool.front().spline};
+    std::vector<doc::Handle> recorded{pool.front().owner};
+    std::vector<bool> taken(pool.size(), false);
+    taken[0] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        const doc::Vec2 s = spline_end_points(queue.front()).first;
+        const doc::Vec2 e = spline_end_points(queue.back()).second;
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            if (taken[i]) continue;
+            const auto [p, r] = spline_end_points(pool[i].spline);
+            if (!coincide(p, e) && !coincide(r, e) && !coincide(p, s) && !coincide(r, s)) continue;
+            if (coincide(p, e)) {
+                queue.push_back(pool[i].spline);
+            } else if (coincide(r, e)) {
+                queue.push_back(geom::spline::reverse(pool[i].spline));
+            } else if (coincide(r, s)) {
+                queue.push_front(pool[i].spline);
+            } else {
+                queue.push_front(geom::spline::reverse(pool[i].spline));
+            }
+            taken[i] = true;
+            recorded.push_back(pool[i].owner);
+            grew = true;
+            break;
+        }
+    }
+    if (queue.size() < 2) return std::unexpected(CommandError::plain("Objects are not connected end to end."));
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        if (!taken[i] && std::ranges::find(recorded, pool[i].owner) != recorded.end())
+            return std::unexpected(
+                CommandError::plain("Only part of a polyline connects; join it whole or explode it first."));
+    }
+    const doc::Handle keep = recorded.front();
+    std::ranges::sort(recorded);
+    recorded.erase(std::ranges::unique(recorded).begin(), recorded.end());
+    std::optional<geom::Spline> joined = queue.front();
+    for (std::size_t i = 1; i < queue.size(); ++i) {
+        joined = geom::spline::join(*joined, queue[i]);
+        if (!joined) return std::unexpected(CommandError::plain("Cannot join these objects into a spline."));
+    }
+    const auto [start, end] = spline_end_points(*joined);
+    joined->closed = coincide(start, end);
+    return finish(keep, doc::EntityKind{std::move(*joined)}, recorded);
+}
+
 std::expected<doc::Handle, CommandError> join_objects(Session& session, const std::vector<doc::Handle>& handles) {
+    auto as_spline = join_into_spline(session, handles);
+    if (!as_spline) return std::unexpected(as_spline.error());
+    if (*as_spline) return **as_spline;
     for (const doc::Handle h : handles) {
         if (entity_locked(session, h)) return std::unexpected(CommandError::plain("An object is on a locked layer."));
     }

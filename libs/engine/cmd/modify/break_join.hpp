@@ -29,6 +29,21 @@ std::expected<std::vector<doc::EntityKind>, CommandError> break_pieces(const doc
 std::expected<std::vector<doc::Handle>, CommandError> break_object(Session& session, doc::Handle handle, doc::Vec2 p1,
                                                                    doc::Vec2 p2);
 
+// The open splines an object gives for joining into a spline: a line, an
+// arc, an elliptical arc, each segment of an open light polyline, or an open
+// spline clamped; nothing for other kinds, closed or full curves.
+std::vector<geom::Spline> curves_to_splines(const doc::EntityKind& kind);
+
+// Whether two ellipses lie on one curve, and then the parameter shift from
+// the second to the first.
+std::optional<double> same_ellipse_shift(const doc::Ellipse& first, const doc::Ellipse& second);
+
+// Joins into one spline (or, for arcs of one ellipse, one elliptical arc)
+// when a spline or an ellipse is among the objects; none when it does not
+// apply. The first object keeps the result; the others joined are erased.
+std::expected<std::optional<doc::Handle>, CommandError> join_into_spline(Session& session,
+                                                                         const std::vector<doc::Handle>& handles);
+
 // Chains the lines, arcs and open light polylines of one space end to end
 // into one new light polyline in that space; answers its handle.
 std::expected<doc::Handle, CommandError> join_objects(Session& session, const std::vector<doc::Handle>& handles);

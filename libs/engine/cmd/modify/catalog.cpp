@@ -10,9 +10,12 @@
 #include "engine/cmd/modify/fillet.hpp"
 #include "engine/cmd/modify/fillet_command.hpp"
 #include "engine/cmd/modify/offset.hpp"
+#include "engine/cmd/modify/offset_command.hpp"
 #include "engine/cmd/modify/oops.hpp"
+#include "engine/cmd/modify/stretch.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trimextend.hpp"
+#include "engine/cmd/modify/trimextend_command.hpp"
 
 namespace plandrix::engine::cmd::modify {
 
@@ -23,6 +26,12 @@ CommandFactory select_then(std::string name, std::string display) {
     return [name = std::move(name), display = std::move(display)](
                Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
         return std::make_unique<cmd::edit::SelectThenRun>(name, display);
+    };
+}
+
+CommandFactory trim_extend(bool extend) {
+    return [extend](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<trimextend::TrimExtendCommand>(extend);
     };
 }
 
@@ -75,20 +84,28 @@ CommandList commands() {
                               &transform::run_scale));
     rows.push_back(
         modify_row("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", &transform::run_mirror));
-    // stretch
+    rows.push_back(modify_row("stretch", "Stretch", {"s"},
+                              "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}",
+                              &stretch::run,
+                              [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+                                  return std::make_unique<stretch::StretchCommand>();
+                              }));
     rows.push_back(modify_row("offset", "Offset", {"o"},
                               "{handle, distance, side: [x,y], erase?: bool, layer?: \"source\"|\"current\"}",
-                              &offset::run));
+                              &offset::run,
+                              [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+                                  return std::make_unique<OffsetCommand>();
+                              }));
     rows.push_back(modify_row(
         "trim", "Trim", {"tr"},
         "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: [hex], edgeMode?: "
         "\"extend\"|\"none\", mode?: \"quick\"|\"standard\"} \u2192 {handles: the object (kept, reshaped) then the "
         "new pieces; none when it was erased} (pick) | {trimmed} (fence, crossing)",
-        &trimextend::run_trim));
+        &trimextend::run_trim, trim_extend(false)));
     rows.push_back(modify_row("extend", "Extend", {"ex"},
                               "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: [hex], "
                               "edgeMode?: \"extend\"|\"none\"}",
-                              &trimextend::run_extend));
+                              &trimextend::run_extend, trim_extend(true)));
     rows.push_back(modify_row("fillet", "Fillet", {"f"},
                               "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, "
                               "radius?}",

@@ -7,6 +7,8 @@
 #include "doc/document.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/intersect.hpp"
+#include "geom/nurbs.hpp"
+#include "geom/spline_edit.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
 
@@ -167,6 +169,30 @@ std::optional<doc::Vec2> nearest_hit_ahead(doc::Vec2 end, doc::Vec2 u, std::span
     return best;
 }
 
+std::expected<geom::Spline, CommandError> extend_spline(const geom::Spline& spline,
+                                                       std::span<const geom::Segment> bounds, doc::Vec2 pick) {
+    if (spline.closed) return std::unexpected(CommandError::plain("Cannot extend a closed spline."));
+    if (!geom::nurbs::is_valid(spline)) return std::unexpected(CommandError::plain("Invalid spline."));
+    const auto [lo, hi] = geom::nurbs::domain(spline);
+    const doc::Vec2 start = geom::nurbs::point_at(spline, lo, lo, hi);
+    const doc::Vec2 end = geom::nurbs::point_at(spline, hi, lo, hi);
+    const bool at_end = (pick - end).length() <= (pick - start).length();
+    const doc::Vec2 b = at_end ? end : start;
+    doc::Vec2 u = geom::nurbs::unit_tangent(spline, at_end ? hi : lo);
+    if (!at_end) u = -u;
+    if (u.x == 0.0 && u.y == 0.0)
+        return std::unexpected(CommandError::plain("The spline has no direction at that end."));
+    double best = std::numeric_limits<double>::infinity();
+    for_each_hit({geom::Segment::Line{b, b + u * 1e8}}, bounds, [&](doc::Vec2 x) {
+        const double h = (x - b).dot(u);
+        if (h > 1e-9 && h < best) best = h;
+    });
+    if (!std::isfinite(best)) return std::unexpected(no_edge());
+    std::optional<geom::Spline> grown = geom::spline::extend_tangent(spline, at_end, best);
+    if (!grown) return std::unexpected(CommandError::plain("Cannot extend that spline."));
+    return std::move(*grown);
+}
+
 std::expected<doc::EntityKind, CommandError> extended_geometry(const doc::EntityKind& kind,
                                                                std::span<const geom::Segment> bounds,
                                                                doc::Vec2 pick) {
@@ -174,6 +200,11 @@ std::expected<doc::EntityKind, CommandError> extended_geometry(const doc::Entity
     if (const auto* arc = doc::get_if<doc::Arc>(&kind)) return extend_arc(*arc, bounds, pick);
     if (const auto* pl = doc::get_if<doc::LwPolyline>(&kind)) return extend_polyline(*pl, bounds, pick);
     if (const auto* ellipse = doc::get_if<doc::Ellipse>(&kind)) return extend_ellipse(*ellipse, bounds, pick);
+    if (const auto* spline = doc::get_if<doc::Spline>(&kind)) {
+        auto grown = extend_spline(*spline, bounds, pick);
+        if (!grown) return std::unexpected(grown.error());
+        return doc::EntityKind{std::move(*grown)};
+    }
     return std::unexpected(CommandError::plain("Cannot extend that object."));
 }
 

@@ -23,6 +23,11 @@ std::expected<doc::EntityKind, CommandError> extended_geometry(const doc::Entity
                                                                std::span<const geom::Segment> bounds,
                                                                doc::Vec2 pick);
 
+// An open spline lengthened straight along its end tangent, at the end
+// nearer the pick (the end on a tie), up to the nearest boundary ahead.
+std::expected<geom::Spline, CommandError> extend_spline(const geom::Spline& spline,
+                                                       std::span<const geom::Segment> bounds, doc::Vec2 pick);
+
 // The nearest boundary point strictly ahead of a straight end `end` going on
 // along the unit direction `u`.
 std::optional<doc::Vec2> nearest_hit_ahead(doc::Vec2 end, doc::Vec2 u, std::span<const geom::Segment> bounds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "geom/ellipse.hpp"
 #include "geom/intersect.hpp"
 #include "geom/nurbs.hpp"
+#include "geom/spline_edit.hpp"
+#include "engine/curve_query.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
 #include "engine/spatial.hpp"
@@ -464,6 +467,57 @@ std::vector<double> crossing_params(const std::vector<double>& ts, const std::fu
     return out;
 }
 
+std::expected<Pieces, CommandError> trim_closed_spline(const geom::Spline& spline, const std::vector<double>& cuts,
+                                                       double pick_param) {
+    if (cuts.size() < 2)
+        return std::unexpected(CommandError::plain("Spline must intersect cutting edges at two or more points."));
+    const CommandError cannot = CommandError::plain("Cannot trim that spline.");
+    const auto [f, e] = geom::nurbs::domain(spline);
+    std::optional<geom::Spline> rest;
+    if (cuts.front() < pick_param && pick_param < cuts.back()) {
+        // The rest runs from the crossing after the pick through the seam to
+        // the crossing before it.
+        const double lo = *std::prev(std::ranges::lower_bound(cuts, pick_param));
+        const double hi = *std::ranges::upper_bound(cuts, pick_param);
+        std::optional<geom::Spline> clamped = geom::spline::clamp(spline);
+        if (!clamped) return std::unexpected(cannot);
+        std::optional<geom::Spline> tail = geom::spline::split(*clamped, hi, e);
+        std::optional<geom::Spline> head = geom::spline::split(*clamped, f, lo);
+        if (!tail || !head) return std::unexpected(cannot);
+        rest = geom::spline::join(*tail, *head);
+    } else {
+        rest = geom::spline::split(spline, cuts.front(), cuts.back());
+    }
+    if (!rest) return std::unexpected(cannot);
+    rest->closed = false;
+    return Pieces{doc::EntityKind{std::move(*rest)}};
+}
+
+std::expected<Pieces, CommandError> trim_spline(const geom::Spline& spline, std::span<const geom::Segment> cuts,
+                                                doc::Vec2 pick) {
+    if (!geom::nurbs::is_valid(spline)) return std::unexpected(CommandError::plain("Invalid spline."));
+    const auto [lo, hi] = geom::nurbs::domain(spline);
+    std::vector<double> ts(513);
+    for (std::size_t i = 0; i < ts.size(); ++i) ts[i] = lo + static_cast<double>(i) * (hi - lo) / 512.0;
+    std::vector<double> params = crossing_params(
+        ts, [&](double t) { return geom::nurbs::point_at(spline, t, lo, hi); }, cuts);
+    const double margin = (hi - lo) * 1e-9;
+    std::erase_if(params, [&](double p) { return !(p > lo + margin && p < hi - margin); });
+    params = sorted_distinct(std::move(params));
+    const double t = spline_nearest_param(spline, pick);
+    if (spline.closed) return trim_closed_spline(spline, params, t);
+    auto [v, w] = around(params, t, lo, hi);
+    if (v == lo && w == hi) return std::unexpected(no_cut());
+    Pieces out;
+    for (const auto [a, b] : {std::pair{lo, v}, std::pair{w, hi}}) {
+        if (!(b - a > 0.0) || (a == lo && b == hi)) continue;  // no part on that side
+        std::optional<geom::Spline> piece = geom::spline::split(spline, a, b);
+        if (!piece) return std::unexpected(CommandError::plain("Cannot trim that spline."));
+        out.emplace_back(std::move(*piece));
+    }
+    return out;
+}
+
 std::expected<Pieces, CommandError> trim_ellipse(const doc::Ellipse& ellipse, std::span<const geom::Segment> cuts,
                                                  doc::Vec2 pick) {
     const doc::Vec2 c = ellipse.center.xy();
@@ -644,6 +698,8 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object(Session& sessi
         pieces = trim_polyline(*pl, *cuts, pick);
     } else if (const auto* ellipse = doc::get_if<doc::Ellipse>(&kind)) {
         pieces = trim_ellipse(*ellipse, *cuts, pick);
+    } else if (const auto* spline = doc::get_if<doc::Spline>(&kind)) {
+        pieces = trim_spline(*spline, *cuts, pick);
     }
     if (!pieces) return std::unexpected(pieces.error());
     return replace_with_pieces(session, handle, std::move(*pieces));

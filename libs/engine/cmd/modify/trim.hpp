@@ -111,6 +111,19 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_ellipse(const doc
                                                                        std::span<const geom::Segment> cuts,
                                                                        doc::Vec2 pick);
 
+// An open spline loses the part between the crossings on either side of
+// the pick; a closed one goes to `trim_closed_spline`.
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_spline(const geom::Spline& spline,
+                                                                      std::span<const geom::Segment> cuts,
+                                                                      doc::Vec2 pick);
+
+// What is left of a closed spline cut at the ascending parameters `cuts`
+// (without repeats) when the span holding the pick parameter goes: the rest
+// as one open spline running across the seam.
+std::expected<std::vector<doc::EntityKind>, CommandError> trim_closed_spline(const geom::Spline& spline,
+                                                                             const std::vector<double>& cuts,
+                                                                             double pick_param);
+
 // The parameters where a curve sampled at the increasing parameters `ts`
 // crosses the cutting segments: chord crossings refined by 60 bisection
 // steps where the curve changes side of the segment.
