@@ -69,7 +69,9 @@ TEST_F(OffsetCommandTest, TwoPointsAndEnterWithoutAStoredDistance) {
     point(5, -3);
     ASSERT_EQ(count(), 2u);
     for (const doc::Entity& e : model().model.iter()) {
-        if (e.handle != source) EXPECT_EQ(doc::get<doc::Line>(e.kind).a.y, -3.0);
+        if (e.handle != source) {
+            EXPECT_EQ(doc::get<doc::Line>(e.kind).a.y, -3.0);
+        }
     }
 }
 

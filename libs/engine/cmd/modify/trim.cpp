@@ -509,7 +509,7 @@ std::expected<Pieces, CommandError> trim_spline(const geom::Spline& spline, std:
     auto [v, w] = around(params, t, lo, hi);
     if (v == lo && w == hi) return std::unexpected(no_cut());
     Pieces out;
-    for (const auto [a, b] : {std::pair{lo, v}, std::pair{w, hi}}) {
+    for (const auto& [a, b] : {std::pair{lo, v}, std::pair{w, hi}}) {
         if (!(b - a > 0.0) || (a == lo && b == hi)) continue;  // no part on that side
         std::optional<geom::Spline> piece = geom::spline::split(spline, a, b);
         if (!piece) return std::unexpected(CommandError::plain("Cannot trim that spline."));
