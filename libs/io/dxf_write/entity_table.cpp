@@ -10,32 +10,11 @@
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "render/table.hpp"
 
 namespace plandrix::io::dxf_write {
 
 namespace {
-
-// The cells that lie inside a merged range opened by another cell, rows and
-// columns capped at 10000; none at all beyond a million cells. A span count
-// of 0 is taken as 1.
-std::vector<std::vector<bool>> covered_cells(const doc::Table& t) {
-    const std::size_t rows = std::min<std::size_t>(t.row_heights.size(), 10000);
-    const std::size_t cols = std::min<std::size_t>(t.col_widths.size(), 10000);
-    std::vector<std::vector<bool>> grid(rows, std::vector<bool>(cols, false));
-    if (rows * cols > 1000000) return grid;
-    for (std::size_t r = 0; r < t.cells.size() && r < rows; ++r) {
-        for (std::size_t c = 0; c < t.cells[r].size() && c < cols; ++c) {
-            const auto& m = t.cells[r][c].merged;
-            if (!m) continue;
-            const std::size_t span_r = std::max<std::size_t>(m->first, 1);
-            const std::size_t span_c = std::max<std::size_t>(m->second, 1);
-            for (std::size_t rr = r; rr < rows && rr < r + span_r; ++rr)
-                for (std::size_t cc = c; cc < cols && cc < c + span_c; ++cc)
-                    if (rr != r || cc != c) grid[rr][cc] = true;
-        }
-    }
-    return grid;
-}
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -110,12 +89,12 @@ void write_kind(const RecordTarget& t, const doc::Table& k) {
     for (int code = 93; code <= 96; ++code) t.w.integer(code, 0);
     for (std::size_t r = 0; r < rows; ++r) t.w.real(141, k.row_heights[r]);
     for (std::size_t c = 0; c < cols; ++c) t.w.real(142, k.col_widths[c]);
-    const auto covered = covered_cells(k);
+    const render::TableCellGrid covered = render::table_cell_grid(k);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < cols; ++c) {
             const doc::TableCell* cell =
                 r < k.cells.size() && c < k.cells[r].size() ? &k.cells[r][c] : nullptr;
-            const bool is_covered = covered[r][c];
+            const bool is_covered = covered.covered(r, c);
             const bool anchor = cell != nullptr && cell->merged && cell->merged->first != 0 &&
                                 cell->merged->second != 0 && !(cell->merged->first == 1 && cell->merged->second == 1);
             t.w.integer(171, 1);
