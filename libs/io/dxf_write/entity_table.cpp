@@ -10,63 +10,16 @@
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/table_extra.hpp"
 #include "render/table.hpp"
 
 namespace plandrix::io::dxf_write {
 
-namespace {
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-}  // namespace
-
 std::vector<std::string> table_extra_strings(const doc::Table& t) {
-    nlohmann::ordered_json j;
-    j["v"] = 1;
-    bool any = false;
-    if (!t.row_styles.empty()) {
-        j["rows"] = t.row_styles;
-        any = true;
-    }
-    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-    for (std::size_t r = 0; r < t.cells.size(); ++r)
-        for (std::size_t c = 0; c < t.cells[r].size(); ++c) {
-            const doc::TableCell& cell = t.cells[r][c];
-            if (cell.style.empty() && !cell.formula) continue;
-            cells.push_back({r, c, cell.style, cell.formula ? nlohmann::ordered_json(*cell.formula) : nullptr});
-        }
-    if (!cells.empty()) {
-        j["cells"] = std::move(cells);
-        any = true;
-    }
-    if (t.breaks) {
-        const doc::TableBreak& b = *t.breaks;
-        static constexpr const char* kDirections[] = {"right", "left", "down"};
-        nlohmann::ordered_json o;
-        o["enabled"] = b.enabled;
-        o["direction"] = kDirections[static_cast<int>(b.direction) % 3];
-        o["repeatTop"] = b.repeat_top;
-        o["repeatBottom"] = b.repeat_bottom;
-        o["height"] = finite_or_zero(b.height);
-        o["heights"] = nlohmann::ordered_json::array();
-        for (double h : b.heights) o["heights"].push_back(finite_or_zero(h));
-        o["spacing"] = finite_or_zero(b.spacing);
-        o["offsets"] = nlohmann::ordered_json::array();
-        for (const auto& p : b.offsets) o["offsets"].push_back({finite_or_zero(p.x), finite_or_zero(p.y)});
-        j["breaks"] = std::move(o);
-        any = true;
-    }
-    if (t.data_link) {
-        nlohmann::ordered_json l;
-        l["path"] = t.data_link->path;
-        l["startRow"] = t.data_link->start_row;
-        j["link"] = std::move(l);
-        any = true;
-    }
-    if (!any) return {};
+    const std::optional<std::string> text = payload::table_extra_text(t);
+    if (!text) return {};
     std::vector<std::string> out{"TABLEX"};
-    for (auto& piece : split_text_bytes(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
-        out.push_back(std::move(piece));
+    for (auto& piece : split_text_bytes(*text)) out.push_back(std::move(piece));
     return out;
 }
 
