@@ -11,6 +11,7 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/named_lists.hpp"
+#include "io/payload/cell_styles.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 
@@ -217,17 +218,9 @@ doc::TableStyle read_table_styles(std::string name, Span g) {
     }
     (void)style.set_cell_style(std::move(cs));
   }
-  if (const auto text = own_xdata_text(g, "CELLSTYLES")) {
-    if (const auto j = versioned(*text, "v"); j && j->contains("styles") && (*j)["styles"].is_array()) {
-      style.cell_styles.clear();
-      const auto& styles = (*j)["styles"];
-      for (std::size_t i = 0; i < std::min<std::size_t>(64, styles.size()); ++i) {
-        auto cs = doc::CellStyle::from_json(styles[i]);
-        if (!cs || dxf::trim(cs->name).empty()) continue;
-        (void)style.set_cell_style(std::move(*cs));
-      }
-    }
-  }
+  // A refused payload leaves the cell styles the DXF groups gave.
+  if (const auto text = own_xdata_text(g, "CELLSTYLES"))
+    if (const auto styles = payload::cell_styles_from_json(*text)) payload::apply_cell_styles(*styles, style);
   return style;
 }
 

@@ -97,6 +97,9 @@ Read<std::int64_t> read_signed(const nlohmann::json& v, std::int64_t min, std::i
 Read<double> read_f64(const nlohmann::json& v, std::optional<double> null_value = std::nullopt);
 Read<bool> read_bool(const nlohmann::json& v);
 Read<std::string> read_string(const nlohmann::json& v);
+// The name of a value without data: a string, or an object whose single
+// member is the name with the value null ({"left":null}).
+Read<std::string> read_variant_name(const nlohmann::json& v);
 
 // An optional member: its default when absent, else read by `read`.
 template <class T, class F>

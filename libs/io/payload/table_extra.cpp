@@ -38,14 +38,7 @@ std::string first_chars(std::string_view s, std::size_t n) {
 // A name as a string, or as an object whose single member is the name with
 // the value null.
 Read<doc::BreakDirection> read_direction(const json& v) {
-    std::string name;
-    if (v.is_string()) {
-        name = v.get<std::string>();
-    } else if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) {
-        name = v.begin().key();
-    } else {
-        return std::unexpected(refused("expected a break direction"));
-    }
+    PAYLOAD_TRY(const std::string name, read_variant_name(v));
     for (std::size_t i = 0; i < std::size(kDirections); ++i)
         if (name == kDirections[i]) return static_cast<doc::BreakDirection>(i);
     return std::unexpected(refused("unknown variant `" + name + "`, expected one of `right`, `left`, `down`"));
