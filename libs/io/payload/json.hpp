@@ -119,6 +119,19 @@ Read<T> member_or(const RecordReader& r, std::string_view key, T fallback, F&& r
         return std::unexpected(PLANDRIX_PAYLOAD_CAT(payload_read_, __LINE__).error());             \
     out = std::move(*PLANDRIX_PAYLOAD_CAT(payload_read_, __LINE__))
 
+// A JSON array read element by element; one refused element refuses it.
+template <class T, class F>
+Read<std::vector<T>> read_list(const nlohmann::json& v, F&& read_one) {
+    if (!v.is_array()) return std::unexpected(PayloadError{"expected an array"});
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const nlohmann::json& item : v) {
+        PAYLOAD_TRY(T one, read_one(item));
+        out.push_back(std::move(one));
+    }
+    return out;
+}
+
 // The shared value forms.
 void write_color(JsonWriter& w, const doc::Color& c);
 Read<doc::Color> read_color(const nlohmann::json& v);

@@ -44,18 +44,6 @@ Read<doc::BreakDirection> read_direction(const json& v) {
     return std::unexpected(refused("unknown variant `" + name + "`, expected one of `right`, `left`, `down`"));
 }
 
-template <class T, class F>
-Read<std::vector<T>> read_list(const json& v, F&& read_one) {
-    if (!v.is_array()) return std::unexpected(refused("expected an array"));
-    std::vector<T> out;
-    out.reserve(v.size());
-    for (const json& item : v) {
-        PAYLOAD_TRY(T one, read_one(item));
-        out.push_back(std::move(one));
-    }
-    return out;
-}
-
 Read<std::optional<std::string>> read_optional_string(const json& v) {
     if (v.is_null()) return std::optional<std::string>{};
     PAYLOAD_TRY(std::string s, read_string(v));
