@@ -1,6 +1,6 @@
 // Rendering work on large inputs: a pattern hatch over a boundary of many
-// edges, many segments clipped to a concave region, and many dimensions
-// built into their geometry.
+// edges, many segments clipped to a concave region, many dimensions built
+// into their geometry, and a table of a million cells laid out.
 
 #include <cmath>
 #include <numbers>
@@ -12,6 +12,7 @@
 #include "render/clip.hpp"
 #include "render/dim/builder.hpp"
 #include "render/hatch.hpp"
+#include "render/table.hpp"
 
 namespace {
 
@@ -114,5 +115,30 @@ void BM_TenThousandLinearDimensions(benchmark::State& state) {
     state.counters["polylines"] = static_cast<double>(polylines);
 }
 BENCHMARK(BM_TenThousandLinearDimensions)->Unit(benchmark::kMillisecond);
+
+// A 1000 × 1000 table, every cell with a short text, title and header rows
+// on, one custom style on every tenth row: the full layout (fills, joined
+// grid lines, texts), not the frame-only fallback.
+void BM_LayoutMillionCellTable(benchmark::State& state) {
+    plandrix::doc::Document d;
+    plandrix::doc::CellStyle shaded;
+    shaded.name = "Shaded";
+    shaded.fill = plandrix::doc::Color::index(8);
+    (void)d.table_styles.front().set_cell_style(shaded);
+    plandrix::doc::Table t;
+    t.title = t.header = true;
+    t.col_widths.assign(1000, 2.0);
+    t.row_heights.assign(1000, 0.5);
+    t.cells.assign(1000, std::vector<plandrix::doc::TableCell>(1000));
+    for (std::size_t r = 0; r < 1000; ++r) {
+        for (std::size_t c = 0; c < 1000; ++c) t.cells[r][c].text = std::to_string(r * 1000 + c);
+        t.row_styles.push_back(r % 10 == 5 ? "Shaded" : "");
+    }
+    for (auto _ : state) {
+        const render::TableLayout l = render::layout_table(d, t);
+        benchmark::DoNotOptimize(l.texts.size());
+    }
+}
+BENCHMARK(BM_LayoutMillionCellTable)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -4,14 +4,12 @@
 
 #include "doc/entity.hpp"
 #include "render/display_list.hpp"
+#include "render/table.hpp"  // draw_table
 
 namespace plandrix::render {
 
 // `tolerance` is the chord tolerance in drawing units.
 void draw_mline(PrimitiveBuilder& builder, const DrawContext& context, const doc::Entity& entity,
                 const doc::MLine& mline, const ResolvedColor& color, float width, double tolerance);
-
-void draw_table(PrimitiveBuilder& builder, const DrawContext& context, const doc::Table& table,
-                const ResolvedColor& color, float width);
 
 }  // namespace plandrix::render

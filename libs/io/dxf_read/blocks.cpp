@@ -1,5 +1,6 @@
 #include "io/dxf_read/blocks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -88,8 +89,19 @@ std::vector<BlockRecord> read_block_section(const dxf::GroupSpan& groups, doc::D
             std::size_t end = i + 1;
             while (end < records.size() && records[end].record_type != "ENDBLK") ++end;
             context.current_block = ascii_upper(b.name);
-            b.entities = read_entities(Records(records).subspan(i + 1, end - i - 1), document, context, count,
-                                       table_cell_budget);
+            const Records inner = Records(records).subspan(i + 1, end - i - 1);
+            // Only entities that bring their own handle can be held back:
+            // one numbered from the seed must keep the seed past it.
+            const bool defer = context.current_block->starts_with("*T") &&
+                               std::ranges::all_of(inner, [&](const dxf::RecordSpan& r) {
+                                   return first_group(Groups(head(r)), 5) != nullptr;
+                               });
+            const std::uint64_t seed_before = document.handle_seed;
+            b.entities = read_entities(inner, document, context, count, table_cell_budget);
+            if (defer && document.handle_seed != seed_before) {
+                b.deferred_seed = document.handle_seed;
+                document.handle_seed = seed_before;
+            }
             context.current_block.reset();
             out.push_back(std::move(b));
             i = end + 1;
@@ -140,6 +152,7 @@ void build_blocks(doc::Document& document, std::vector<BlockRecord> records, Rea
             continue;
         }
         if (context.table_block_names.contains(upper)) continue;
+        document.handle_seed = std::max(document.handle_seed, rec.deferred_seed);
         bool arrowhead_named = false;
         for (std::string_view a : kArrowheadNames) arrowhead_named = arrowhead_named || iequals(a, rec.name);
         if (arrowhead_named && !context.referenced_blocks.contains(upper)) {

@@ -26,6 +26,11 @@ struct BlockRecord {
     doc::Vec3 base;
     // Bits 4 (external reference) and 8 (overlaid) of group 70.
     std::uint64_t flags = 0;
+    // The handle seed the block's entities would have raised the drawing's
+    // to; 0 when they already did. A table's picture block ("*T…") is made
+    // anew by every save, so its entities raise the seed only if the block
+    // is kept: otherwise each open and save would push the seed further.
+    std::uint64_t deferred_seed = 0;
 };
 
 std::vector<BlockRecord> read_block_section(const dxf::GroupSpan& groups, doc::Document& document,

@@ -7,6 +7,7 @@
 
 #include "io/dxf_read/entity_read.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "io/payload/table_extra.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -46,76 +47,6 @@ doc::TableCell read_cell(Groups c) {
         }
     }
     return cell;
-}
-
-// Cuts to the first `n` Unicode characters.
-std::string cut_chars(const std::string& s, std::size_t n) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (count == n) return s.substr(0, i);
-            ++count;
-        }
-    }
-    return s;
-}
-
-std::size_t count_chars(const std::string& s) {
-    std::size_t count = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-std::optional<doc::TableBreak> parse_break(const nlohmann::json& j) {
-    if (!j.is_object()) return std::nullopt;
-    doc::TableBreak b;
-    const auto boolean = [&](const char* key, bool& out) {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_boolean()) return false;
-        out = j[key].get<bool>();
-        return true;
-    };
-    const auto number = [&](const char* key, double& out) {
-        if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return false;
-        out = j[key].get<double>();
-        return true;
-    };
-    if (!boolean("enabled", b.enabled) || !boolean("repeatTop", b.repeat_top) ||
-        !boolean("repeatBottom", b.repeat_bottom) || !number("height", b.height) || !number("spacing", b.spacing))
-        return std::nullopt;
-    if (j.contains("direction")) {
-        if (!j["direction"].is_string()) return std::nullopt;
-        const std::string d = j["direction"].get<std::string>();
-        if (d == "right") b.direction = doc::BreakDirection::Right;
-        else if (d == "left") b.direction = doc::BreakDirection::Left;
-        else if (d == "down") b.direction = doc::BreakDirection::Down;
-        else return std::nullopt;
-    }
-    if (j.contains("heights")) {
-        if (!j["heights"].is_array()) return std::nullopt;
-        for (const nlohmann::json& h : j["heights"]) {
-            if (!h.is_number()) return std::nullopt;
-            if (b.heights.size() < 1000) b.heights.push_back(h.get<double>());
-        }
-    }
-    if (j.contains("offsets")) {
-        if (!j["offsets"].is_array()) return std::nullopt;
-        for (const nlohmann::json& o : j["offsets"]) {
-            doc::Vec2 p;
-            if (o.is_array() && o.size() == 2 && o[0].is_number() && o[1].is_number()) {
-                p = doc::Vec2{o[0].get<double>(), o[1].get<double>()};
-            } else if (o.is_object() && o.contains("x") && o.contains("y") && o["x"].is_number() &&
-                       o["y"].is_number()) {
-                p = doc::Vec2{o["x"].get<double>(), o["y"].get<double>()};
-            } else {
-                return std::nullopt;
-            }
-            if (b.offsets.size() < 1000) b.offsets.push_back(p);
-        }
-    }
-    return b;
 }
 
 }  // namespace
@@ -217,62 +148,8 @@ doc::Table read_table(Groups g, std::uint64_t& budget) {
 void apply_table_extra(Groups g, doc::Table& table) {
     const std::optional<std::string> text = own_xdata_text(g, "TABLEX");
     if (!text) return;
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return;
-    if (!j.contains("v") || !j["v"].is_number_integer() || j["v"].get<std::int64_t>() != 1) return;
-    std::vector<std::string> rows;
-    if (j.contains("rows")) {
-        if (!j["rows"].is_array()) return;
-        for (const nlohmann::json& r : j["rows"]) {
-            if (!r.is_string()) return;
-            rows.push_back(r.get<std::string>());
-        }
-    }
-    struct CellExtra {
-        std::uint64_t row, col;
-        std::string style;
-        std::optional<std::string> formula;
-    };
-    std::vector<CellExtra> cells;
-    if (j.contains("cells")) {
-        if (!j["cells"].is_array()) return;
-        for (const nlohmann::json& c : j["cells"]) {
-            if (!c.is_array() || c.size() != 4 || !c[0].is_number_unsigned() || !c[1].is_number_unsigned() ||
-                !c[2].is_string() || !(c[3].is_null() || c[3].is_string()))
-                return;
-            cells.push_back(CellExtra{c[0].get<std::uint64_t>(), c[1].get<std::uint64_t>(), c[2].get<std::string>(),
-                                      c[3].is_null() ? std::nullopt : std::optional(c[3].get<std::string>())});
-        }
-    }
-    std::optional<doc::TableBreak> breaks;
-    if (j.contains("breaks") && !j["breaks"].is_null()) {
-        breaks = parse_break(j["breaks"]);
-        if (!breaks) return;
-    }
-    std::optional<doc::DataLink> link;
-    if (j.contains("link") && !j["link"].is_null()) {
-        const nlohmann::json& l = j["link"];
-        if (!l.is_object() || !l.contains("path") || !l["path"].is_string()) return;
-        doc::DataLink d;
-        d.path = l["path"].get<std::string>();
-        if (l.contains("startRow")) {
-            if (!l["startRow"].is_number_unsigned()) return;
-            d.start_row = l["startRow"].get<std::uint64_t>();
-        }
-        link = std::move(d);
-    }
-    if (rows.size() > table.cells.size()) rows.resize(table.cells.size());
-    table.row_styles = std::move(rows);
-    for (CellExtra& c : cells) {
-        if (c.row >= table.cells.size() || c.col >= table.cells[c.row].size()) continue;
-        doc::TableCell& cell = table.cells[c.row][c.col];
-        cell.style = cut_chars(c.style, 255);
-        if (c.formula && count_chars(*c.formula) <= 1024) cell.formula = std::move(c.formula);
-        else cell.formula.reset();
-    }
-    table.breaks = std::move(breaks);
-    if (link && !dxf::trim(link->path).empty() && link->path.size() <= 4096) table.data_link = std::move(link);
-    else table.data_link.reset();
+    // A refused payload leaves the table as its DXF groups made it.
+    if (const auto extra = payload::table_extra_from_json(*text)) payload::apply_table_extra(*extra, table);
 }
 
 }  // namespace plandrix::io::dxf_read

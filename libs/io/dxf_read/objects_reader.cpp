@@ -11,6 +11,8 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/named_lists.hpp"
+#include "io/payload/cell_styles.hpp"
+#include "io/payload/constraints.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 
@@ -217,17 +219,9 @@ doc::TableStyle read_table_styles(std::string name, Span g) {
     }
     (void)style.set_cell_style(std::move(cs));
   }
-  if (const auto text = own_xdata_text(g, "CELLSTYLES")) {
-    if (const auto j = versioned(*text, "v"); j && j->contains("styles") && (*j)["styles"].is_array()) {
-      style.cell_styles.clear();
-      const auto& styles = (*j)["styles"];
-      for (std::size_t i = 0; i < std::min<std::size_t>(64, styles.size()); ++i) {
-        auto cs = doc::CellStyle::from_json(styles[i]);
-        if (!cs || dxf::trim(cs->name).empty()) continue;
-        (void)style.set_cell_style(std::move(*cs));
-      }
-    }
-  }
+  // A refused payload leaves the cell styles the DXF groups gave.
+  if (const auto text = own_xdata_text(g, "CELLSTYLES"))
+    if (const auto styles = payload::cell_styles_from_json(*text)) payload::apply_cell_styles(*styles, style);
   return style;
 }
 
@@ -248,37 +242,6 @@ std::optional<AnnoPayload> parse_annotation_payload(std::string_view text) {
         obj.scales.push_back(doc::AnnoScale{s.at("name").get<std::string>(), s.at("paperUnits").get<double>(),
                                             s.at("drawingUnits").get<double>()});
       p.objects.push_back(std::move(obj));
-    }
-    return p;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<ConstraintsPayload> parse_constraints_payload(std::string_view text) {
-  const auto j = versioned(text);
-  if (!j) return std::nullopt;
-  try {
-    ConstraintsPayload p;
-    const auto& list = j->at("constraints");
-    if (!list.is_array() || list.size() > 1000000) return std::nullopt;
-    for (const auto& c : list) p.constraints.push_back(doc::Constraint{c.value("kind", std::string())});
-    const auto& par = j->at("parametric");
-    if (const auto ps = par.find("parameters"); ps != par.end())
-      for (const auto& q : *ps)
-        p.parametric.parameters.push_back(doc::Parameter{q.value("name", std::string()), q.value("expr", std::string()),
-                                                         q.value("description", std::string())});
-    if (const auto s = par.find("settings"); s != par.end() && s->is_object()) {
-      auto& st = p.parametric.settings;
-      st.infer = s->value("infer", st.infer);
-      st.distance_tolerance = s->value("distanceTolerance", st.distance_tolerance);
-      st.angle_tolerance = s->value("angleTolerance", st.angle_tolerance);
-      st.auto_types = s->value("autoTypes", st.auto_types);
-      st.bars_visible = s->value("barsVisible", st.bars_visible);
-      st.bar_exceptions = s->value("barExceptions", st.bar_exceptions);
-      st.dims_visible = s->value("dimsVisible", st.dims_visible);
-      st.dim_exceptions = s->value("dimExceptions", st.dim_exceptions);
-      st.bar_transparency = s->value("barTransparency", st.bar_transparency);
     }
     return p;
   } catch (const json::exception&) {
@@ -350,7 +313,7 @@ void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext
     document.header.set("CMLEADERSTYLE", doc::HeaderValue(doc::HeaderValue::Text{*name}));
   apply_table_styles(index, document, context);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_CONSTRAINTS"))
-    if (auto p = parse_constraints_payload(*text)) {
+    if (auto p = payload::constraints_from_json(*text)) {
       document.constraints = std::move(p->constraints);
       document.parametric = std::move(p->parametric);
     }

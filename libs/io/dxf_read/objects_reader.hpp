@@ -33,11 +33,6 @@ struct AnnoPayload {
 };
 
 std::optional<AnnoPayload> parse_annotation_payload(std::string_view text);
-struct ConstraintsPayload {
-  doc::Parametric parametric;
-  std::vector<doc::Constraint> constraints;
-};
-std::optional<ConstraintsPayload> parse_constraints_payload(std::string_view text);
 
 void read_annotation_scales(doc::Document& document, const AnnoPayload& payload);
 std::unordered_map<std::string, std::string> block_name_index(const doc::Document& document);

@@ -10,84 +10,16 @@
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/table_extra.hpp"
+#include "render/table.hpp"
 
 namespace plandrix::io::dxf_write {
 
-namespace {
-
-// The cells that lie inside a merged range opened by another cell, rows and
-// columns capped at 10000; none at all beyond a million cells. A span count
-// of 0 is taken as 1.
-std::vector<std::vector<bool>> covered_cells(const doc::Table& t) {
-    const std::size_t rows = std::min<std::size_t>(t.row_heights.size(), 10000);
-    const std::size_t cols = std::min<std::size_t>(t.col_widths.size(), 10000);
-    std::vector<std::vector<bool>> grid(rows, std::vector<bool>(cols, false));
-    if (rows * cols > 1000000) return grid;
-    for (std::size_t r = 0; r < t.cells.size() && r < rows; ++r) {
-        for (std::size_t c = 0; c < t.cells[r].size() && c < cols; ++c) {
-            const auto& m = t.cells[r][c].merged;
-            if (!m) continue;
-            const std::size_t span_r = std::max<std::size_t>(m->first, 1);
-            const std::size_t span_c = std::max<std::size_t>(m->second, 1);
-            for (std::size_t rr = r; rr < rows && rr < r + span_r; ++rr)
-                for (std::size_t cc = c; cc < cols && cc < c + span_c; ++cc)
-                    if (rr != r || cc != c) grid[rr][cc] = true;
-        }
-    }
-    return grid;
-}
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-}  // namespace
-
 std::vector<std::string> table_extra_strings(const doc::Table& t) {
-    nlohmann::ordered_json j;
-    j["v"] = 1;
-    bool any = false;
-    if (!t.row_styles.empty()) {
-        j["rows"] = t.row_styles;
-        any = true;
-    }
-    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-    for (std::size_t r = 0; r < t.cells.size(); ++r)
-        for (std::size_t c = 0; c < t.cells[r].size(); ++c) {
-            const doc::TableCell& cell = t.cells[r][c];
-            if (cell.style.empty() && !cell.formula) continue;
-            cells.push_back({r, c, cell.style, cell.formula ? nlohmann::ordered_json(*cell.formula) : nullptr});
-        }
-    if (!cells.empty()) {
-        j["cells"] = std::move(cells);
-        any = true;
-    }
-    if (t.breaks) {
-        const doc::TableBreak& b = *t.breaks;
-        static constexpr const char* kDirections[] = {"right", "left", "down"};
-        nlohmann::ordered_json o;
-        o["enabled"] = b.enabled;
-        o["direction"] = kDirections[static_cast<int>(b.direction) % 3];
-        o["repeatTop"] = b.repeat_top;
-        o["repeatBottom"] = b.repeat_bottom;
-        o["height"] = finite_or_zero(b.height);
-        o["heights"] = nlohmann::ordered_json::array();
-        for (double h : b.heights) o["heights"].push_back(finite_or_zero(h));
-        o["spacing"] = finite_or_zero(b.spacing);
-        o["offsets"] = nlohmann::ordered_json::array();
-        for (const auto& p : b.offsets) o["offsets"].push_back({finite_or_zero(p.x), finite_or_zero(p.y)});
-        j["breaks"] = std::move(o);
-        any = true;
-    }
-    if (t.data_link) {
-        nlohmann::ordered_json l;
-        l["path"] = t.data_link->path;
-        l["startRow"] = t.data_link->start_row;
-        j["link"] = std::move(l);
-        any = true;
-    }
-    if (!any) return {};
+    const std::optional<std::string> text = payload::table_extra_text(t);
+    if (!text) return {};
     std::vector<std::string> out{"TABLEX"};
-    for (auto& piece : split_text_bytes(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
-        out.push_back(std::move(piece));
+    for (auto& piece : split_text_bytes(*text)) out.push_back(std::move(piece));
     return out;
 }
 
@@ -110,12 +42,12 @@ void write_kind(const RecordTarget& t, const doc::Table& k) {
     for (int code = 93; code <= 96; ++code) t.w.integer(code, 0);
     for (std::size_t r = 0; r < rows; ++r) t.w.real(141, k.row_heights[r]);
     for (std::size_t c = 0; c < cols; ++c) t.w.real(142, k.col_widths[c]);
-    const auto covered = covered_cells(k);
+    const render::TableCellGrid covered = render::table_cell_grid(k);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < cols; ++c) {
             const doc::TableCell* cell =
                 r < k.cells.size() && c < k.cells[r].size() ? &k.cells[r][c] : nullptr;
-            const bool is_covered = covered[r][c];
+            const bool is_covered = covered.covered(r, c);
             const bool anchor = cell != nullptr && cell->merged && cell->merged->first != 0 &&
                                 cell->merged->second != 0 && !(cell->merged->first == 1 && cell->merged->second == 1);
             t.w.integer(171, 1);

@@ -172,15 +172,15 @@ std::vector<doc::Entity> table_block_entities(const doc::Document& d, const doc:
         out.push_back(make(c, doc::Line{at_z0(l.a), at_z0(l.b)}));
     }
     for (const render::TableText& t : layout.texts) {
-        if (t.contents.empty()) continue;
+        if (t.text.empty()) continue;
         doc::MText m;
-        m.insert = at_z0(t.insert);
+        m.insert = at_z0(t.anchor);
         m.height = t.height;
         m.width = 0.0;
         m.rotation = 0.0;
-        m.attach = static_cast<std::uint8_t>(t.attachment);
+        m.attach = static_cast<std::uint8_t>(t.align);
         m.line_spacing = 1.0;
-        m.contents = t.contents;
+        m.contents = t.text;
         m.style = d.text_style(t.style) ? t.style : std::string("Standard");
         out.push_back(make(block_entity_common(layer, t.color), std::move(m)));
     }

@@ -5,6 +5,7 @@
 
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/cell_styles.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -278,20 +279,11 @@ std::vector<dxf::Group> cell_style_groups(const doc::CellStyle& s, std::string_v
 }
 
 std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style) {
-    if (style.cell_styles.empty()) return {};
-    try {
-        nlohmann::ordered_json payload;
-        payload["v"] = 1;
-        payload["styles"] = nlohmann::ordered_json::array();
-        for (const auto& cs : style.cell_styles)
-            payload["styles"].push_back(nlohmann::ordered_json::parse(cs.to_json().dump()));
-        const std::string text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::vector<std::string> out{"CELLSTYLES"};
-        for (auto& piece : split_text_bytes(text)) out.push_back(std::move(piece));
-        return out;
-    } catch (const std::exception&) {
-        return {};
-    }
+    const std::optional<std::string> text = payload::cell_styles_text(style);
+    if (!text) return {};
+    std::vector<std::string> out{"CELLSTYLES"};
+    for (auto& piece : split_text_bytes(*text)) out.push_back(std::move(piece));
+    return out;
 }
 
 void write_table_style(GroupWriter& w, const doc::Document& document, const doc::TableStyle& style,

@@ -4,6 +4,7 @@
 
 #include "io/dxf_write/group_writer.hpp"
 #include "io/payload/annotation.hpp"
+#include "io/payload/constraints.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 
@@ -48,49 +49,6 @@ std::string escape_backslash_pairs(std::string_view json) {
         out += json[i];
     }
     return out;
-}
-
-ojson string_list(const std::vector<std::string>& items) {
-    ojson a = ojson::array();
-    for (const std::string& s : items) a.push_back(s);
-    return a;
-}
-
-ojson parametric_json(const doc::Parametric& p) {
-    ojson params = ojson::array();
-    for (const doc::Parameter& q : p.parameters) {
-        ojson o = ojson::object();
-        o["name"] = q.name;
-        o["expr"] = q.expr;
-        o["description"] = q.description;
-        params.push_back(std::move(o));
-    }
-    const doc::ParametricSettings& s = p.settings;
-    ojson settings = ojson::object();
-    settings["infer"] = s.infer;
-    settings["distanceTolerance"] = s.distance_tolerance;
-    settings["angleTolerance"] = s.angle_tolerance;
-    settings["autoTypes"] = string_list(s.auto_types);
-    settings["barsVisible"] = s.bars_visible;
-    settings["barExceptions"] = string_list(s.bar_exceptions);
-    settings["dimsVisible"] = s.dims_visible;
-    settings["dimExceptions"] = string_list(s.dim_exceptions);
-    settings["barTransparency"] = s.bar_transparency;
-    ojson out = ojson::object();
-    out["parameters"] = std::move(params);
-    out["settings"] = std::move(settings);
-    return out;
-}
-
-// The defaults compared exactly, so a tolerance that is not a number differs.
-bool parametric_is_default(const doc::Parametric& p) {
-    const doc::ParametricSettings d;
-    const doc::ParametricSettings& s = p.settings;
-    return p.parameters.empty() && s.infer == d.infer &&
-           s.distance_tolerance == d.distance_tolerance && s.angle_tolerance == d.angle_tolerance &&
-           s.auto_types == d.auto_types && s.bars_visible == d.bars_visible &&
-           s.bar_exceptions.empty() && s.dims_visible == d.dims_visible &&
-           s.dim_exceptions.empty() && s.bar_transparency == d.bar_transparency;
 }
 
 ojson array_params_json(const doc::ArrayParams& a) {
@@ -171,18 +129,9 @@ PayloadStrings payload_strings(std::string_view json) {
 
 std::optional<PayloadStrings> constraints_payload(const std::vector<doc::Constraint>& constraints,
                                                   const doc::Parametric& parametric) {
-    if (constraints.empty() && parametric_is_default(parametric)) return std::nullopt;
-    ojson list = ojson::array();
-    for (const doc::Constraint& c : constraints) {
-        ojson o = ojson::object();
-        o["kind"] = c.kind;
-        list.push_back(std::move(o));
-    }
-    ojson j = ojson::object();
-    j["version"] = 1;
-    j["constraints"] = std::move(list);
-    j["parametric"] = parametric_json(parametric);
-    return strings_of(j);
+    auto text = payload::constraints_payload_text(constraints, parametric);
+    if (!text) return std::nullopt;
+    return payload_strings(*text);
 }
 
 std::optional<PayloadStrings> layer_states_payload(const std::vector<doc::LayerState>& states) {

@@ -241,6 +241,12 @@ Read<std::uint64_t> read_unsigned(const json& v, std::uint64_t max) {
     return std::unexpected(fail(fmt::format("invalid value {}: expected an integer from 0 to {}", v.dump(), max)));
 }
 
+Read<std::string> read_variant_name(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) return v.begin().key();
+    return std::unexpected(fail(fmt::format("expected a variant name, found {}", json_type(v))));
+}
+
 Read<std::int64_t> read_signed(const json& v, std::int64_t min, std::int64_t max) {
     if (v.is_number_integer() && !v.is_number_unsigned()) {
         const auto i = v.get<std::int64_t>();

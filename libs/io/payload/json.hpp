@@ -97,6 +97,9 @@ Read<std::int64_t> read_signed(const nlohmann::json& v, std::int64_t min, std::i
 Read<double> read_f64(const nlohmann::json& v, std::optional<double> null_value = std::nullopt);
 Read<bool> read_bool(const nlohmann::json& v);
 Read<std::string> read_string(const nlohmann::json& v);
+// The name of a value without data: a string, or an object whose single
+// member is the name with the value null ({"left":null}).
+Read<std::string> read_variant_name(const nlohmann::json& v);
 
 // An optional member: its default when absent, else read by `read`.
 template <class T, class F>
@@ -115,6 +118,19 @@ Read<T> member_or(const RecordReader& r, std::string_view key, T fallback, F&& r
     if (!PLANDRIX_PAYLOAD_CAT(payload_read_, __LINE__))                                            \
         return std::unexpected(PLANDRIX_PAYLOAD_CAT(payload_read_, __LINE__).error());             \
     out = std::move(*PLANDRIX_PAYLOAD_CAT(payload_read_, __LINE__))
+
+// A JSON array read element by element; one refused element refuses it.
+template <class T, class F>
+Read<std::vector<T>> read_list(const nlohmann::json& v, F&& read_one) {
+    if (!v.is_array()) return std::unexpected(PayloadError{"expected an array"});
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const nlohmann::json& item : v) {
+        PAYLOAD_TRY(T one, read_one(item));
+        out.push_back(std::move(one));
+    }
+    return out;
+}
 
 // The shared value forms.
 void write_color(JsonWriter& w, const doc::Color& c);
