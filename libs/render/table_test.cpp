@@ -196,9 +196,15 @@ TEST(TableLayout, CellTextHeightIsScaledWhenUsable) {
     doc::Document d;
     doc::Table t = grid(1, 3);
     t.text_height = 0.36;  // twice the built-in style's
-    t.cells[0][0] = {.text = "a", .text_height = 1.0};
-    t.cells[0][1] = {.text = "b", .text_height = -1.0};
-    t.cells[0][2] = {.text = "c", .text_height = std::nan("")};
+    const auto cell = [](std::string text, double height) {
+        doc::TableCell c;
+        c.text = std::move(text);
+        c.text_height = height;
+        return c;
+    };
+    t.cells[0][0] = cell("a", 1.0);
+    t.cells[0][1] = cell("b", -1.0);
+    t.cells[0][2] = cell("c", std::nan(""));
     const TableLayout l = layout_table(d, t);
     ASSERT_EQ(l.texts.size(), 3u);
     EXPECT_DOUBLE_EQ(l.texts[0].height, 2.0);
@@ -211,7 +217,11 @@ TEST(TableLayout, BrokenTableKeepsRowStylesAndReportsWholeTableRows) {
     doc::Table t = grid(6, 1);
     t.title = t.header = true;
     for (std::size_t r = 0; r < 6; ++r) t.cells[r][0].text = std::to_string(r);
-    t.breaks = doc::TableBreak{.enabled = true, .repeat_top = true, .height = 3.0, .spacing = 1.0};
+    t.breaks = doc::TableBreak{};
+    t.breaks->enabled = true;
+    t.breaks->repeat_top = true;
+    t.breaks->height = 3.0;
+    t.breaks->spacing = 1.0;
     const TableLayout l = layout_table(d, t);
     // Parts of three rows: the title and header rows repeat above each body row.
     std::vector<std::size_t> rows;
