@@ -1,10 +1,14 @@
 // Plot and export writers on large display lists: the SVG export of five
 // million stroke points (target: at most 1.0 s) and a compressed PDF sheet
 // of one million two-point strokes on 50 layers with 10,000 glyphs (target:
-// at most 3 s).
+// at most 3 s), and a PNG plot of about 40 million pixels (target: encoding
+// at most 2.5 s, peak memory at most 350 MB).
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -12,6 +16,10 @@
 #include "fonts/outline.hpp"
 #include "io/pdf/writer.hpp"
 #include "io/plot/pdf_sheet.hpp"
+#include "io/plot/plot.hpp"
+#include "io/export_png.hpp"
+#include "render/build.hpp"
+#include "render/raster.hpp"
 #include "io/svg/svg_export.hpp"
 
 namespace {
@@ -142,6 +150,50 @@ void BM_PdfMillionStrokesFiftyLayers(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_PdfMillionStrokesFiftyLayers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 40-million-pixel PNG plot: an A0 sheet (841 × 1189 mm) at 2400 dpi is
+// reduced to 5319 × 7520 pixels. The drawing is a 100 × 100 grid of lines
+// with circles, metric, fitted on the sheet. Counters: the whole plot, the
+// PNG encoding of the painted pixels alone, and the process's peak memory
+// (run this benchmark alone for a peak of its own).
+void BM_PngPlotFortyMegapixels(benchmark::State& state) {
+    doc::Document document;
+    document.header.set("MEASUREMENT", doc::HeaderValue{doc::HeaderValue::Int{1}});
+    for (int i = 0; i <= 100; ++i) {
+        const double v = i * 10.0;
+        (void)document.add_entity(doc::Space::model(), doc::Common{}, doc::Line{{v, 0, 0}, {v, 1000, 0}});
+        (void)document.add_entity(doc::Space::model(), doc::Common{}, doc::Line{{0, v, 0}, {1000, v, 0}});
+    }
+    for (int i = 0; i < 2000; ++i)
+        (void)document.add_entity(doc::Space::model(), doc::Common{},
+                                  doc::Circle{{(i % 50) * 20.0 + 10, (i / 50) * 25.0 + 10, 0}, 4.0});
+    const nlohmann::json options = {{"output", "png"}, {"width", 841}, {"height", 1189}, {"landscape", false},
+                                    {"resolution", 2400}};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = io::plot::plot(document, doc::Space::model(), options);
+        if (!png) state.SkipWithError(png.error().message().c_str());
+        else bytes = png->size();
+    }
+    // The encoding alone, on a painted image of the same size.
+    render::RasterImage image;
+    {
+        const render::DisplayList list =
+            render::build_display_list(document, doc::Space::model(), io::export_render_options(), false);
+        if (auto painted = render::paint_raster(list, render::RasterView{500, 500, 7.0, 5319, 7520}, {}))
+            image = std::move(*painted);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto encoded = render::encode_png(image);
+    const double encode_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["encode_s"] = encoded ? encode_s : -1.0;
+    state.counters["Mpx"] = static_cast<double>(image.width) * image.height / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PngPlotFortyMegapixels)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -109,7 +109,20 @@ std::string help_of(CLI::App& app) {
     return text;
 }
 
+// Framing applies to these outputs only.
+bool is_image_path(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".svg" || ext == ".png" || ext == ".pdf";
+}
+
 }  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    return !ec && same;
+}
 
 std::string version_text() { return std::string("1.0.2 (Plandrix 0.17.0, ") + PLANDRIX_BUILD_ID + ")"; }
 
@@ -249,6 +262,36 @@ ParseOutcome parse(const std::vector<std::string>& args) {
         "  It works in any parameter, at any depth (e.g. \"handles\":[\"{last}\"]); every other string is\n"
         "  passed unchanged. With no earlier returned handle the run fails and says so.");
 
+    ConvertArgs convert;
+    std::optional<std::string> convert_window, convert_view;
+    auto* convert_cmd =
+        app.add_subcommand("convert", "Convert a drawing; OUT's extension picks the format (dxf, dwg, dwt, svg, png, pdf)");
+    convert_cmd->add_option("IN", convert.input, "The drawing to read (dxf, dwg, svg, svgz)")
+        ->required()
+        ->type_name("IN");
+    convert_cmd
+        ->add_option("OUT", convert.output,
+                     "The file to write; its extension picks the format (dxf, dwg, dwt, svg, png, pdf)")
+        ->required()
+        ->type_name("OUT");
+    auto* c_window = convert_cmd
+                         ->add_option("--window", convert_window,
+                                      "Show this rectangle (drawing units, x0<x1, y0<y1), centred and scaled to fit "
+                                      "the image without distortion. A negative x0 needs the `=` form: "
+                                      "--window=-10,0,10,5")
+                         ->type_name("x0,y0,x1,y1")
+                         ->check(window_validator());
+    convert_cmd->add_option("--view", convert_view, "What part of model space the image shows (case-insensitive)")
+        ->type_name("extents|current")
+        ->transform(CLI::IsMember({"extents", "current"}, CLI::ignore_case))
+        ->excludes(c_window);
+    convert_cmd->add_flag("--in-place", convert.in_place,
+                          "Allow an output that is an input file, replacing the original");
+    add_settings(*convert_cmd, convert.settings);
+    convert_cmd->footer(
+        "Image output (png 2400x1600, svg, pdf) shows model space, fitted to the drawing extents unless\n"
+        "--window or --view says otherwise.");
+
     CommandsArgs commands;
     auto* commands_cmd = app.add_subcommand("commands", "Print the command catalog as JSON");
     commands_cmd->add_option("--filter", commands.filter,
@@ -337,7 +380,29 @@ ParseOutcome parse(const std::vector<std::string>& args) {
         return outcome;
     }
 
-    if (*info_cmd) {
+    if (*convert_cmd) {
+        if (convert_window || convert_view) {
+            if (!is_image_path(convert.output)) {
+                std::cerr << "error: " << (convert_window ? "--window" : "--view")
+                          << " only applies to image output (png, svg, pdf), not `" << convert.output << "`\n";
+                outcome.exit_code = 2;
+                return outcome;
+            }
+            std::string error;
+            if (convert_window) convert.framing.window = parse_window(*convert_window, &error);
+            if (convert_view) convert.framing.view = *convert_view == "current" ? ViewChoice::Current : ViewChoice::Extents;
+        }
+        if (!convert.in_place && same_file(convert.output, convert.input)) {
+            std::cerr << "error: " << convert.output
+                      << " is an input file, so the result would replace the original: choose another output, or "
+                         "pass --in-place to overwrite it\n";
+            outcome.exit_code = 2;
+            return outcome;
+        }
+        drop_blank(convert.settings.fontalt);
+        drop_blank(convert.settings.fontfallback);
+        outcome.cli = convert;
+    } else if (*info_cmd) {
         outcome.cli = info;
     } else if (*commands_cmd) {
         outcome.cli = commands;
@@ -371,9 +436,7 @@ ParseOutcome parse(const std::vector<std::string>& args) {
             }
         }
         if (run_window || run_view) {
-            std::string ext = std::filesystem::path(*run.export_path).extension().string();
-            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (ext != ".svg" && ext != ".png" && ext != ".pdf") {
+            if (!is_image_path(*run.export_path)) {
                 std::cerr << "error: " << (run_window ? "--window" : "--view")
                           << " only applies to image output (png, svg, pdf), not `" << *run.export_path << "`\n";
                 outcome.exit_code = 2;

@@ -54,6 +54,14 @@ struct FramingArgs {
     std::optional<ViewChoice> view;
 };
 
+struct ConvertArgs {
+    std::string input;
+    std::string output;
+    FramingArgs framing;
+    bool in_place = false;
+    Settings settings;
+};
+
 struct RunArgs {
     std::vector<OpenStep> open_steps;
     std::vector<ScriptStep> steps;
@@ -79,7 +87,7 @@ struct McpArgs {
     bool launch = false;
 };
 
-using Cli = std::variant<InfoArgs, RunArgs, CommandsArgs, McpArgs, SampleArgs>;
+using Cli = std::variant<InfoArgs, RunArgs, CommandsArgs, McpArgs, SampleArgs, ConvertArgs>;
 
 // A finished parse: the subcommand to run, or an exit code with the parser's
 // text already written (help and version: 0; usage errors: 2).
@@ -96,5 +104,9 @@ std::optional<CommandCall> parse_command_call(std::string_view text, std::string
 std::optional<std::array<double, 4>> parse_window(std::string_view text, std::string* error);
 
 std::string version_text();
+
+// Whether two paths name one existing file (through links or relative
+// forms alike); false when either cannot be looked at.
+bool same_file(const std::string& a, const std::string& b);
 
 }  // namespace plandrix::console

@@ -21,6 +21,9 @@
 
 #include "engine/sample_drawing.hpp"
 #include "io/open.hpp"
+#include "io_plot_hooks.hpp"
+#include "io/raster/load_image.hpp"
+#include "io/svg_read/svg_read.hpp"
 #include "runners.hpp"
 
 namespace plandrix::console {
@@ -242,7 +245,8 @@ TEST(ConsoleSample, FloorPlanIsWrittenByExtensionAndReadsBack) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string bytes = slurp(target);
-    EXPECT_EQ(r.err, "wrote " + target + " (" + std::to_string(bytes.size()) + " bytes)\n");
+    EXPECT_EQ(r.err, "created the folder " + dir.string() + ", which did not exist\nwrote " + target + " (" +
+                         std::to_string(bytes.size()) + " bytes)\n");
 
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     auto opened = io::open(data, target);
@@ -459,6 +463,148 @@ TEST(ConsoleMcpBridge, RefusesToSendTheTokenOffThisMachine) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["result"]["isError"], true);
     EXPECT_THAT(lines[0]["result"]["content"][0]["text"].get<std::string>(), HasSubstr("refusing to connect"));
+}
+
+// The text a shell command prints, and its exit status.
+std::pair<int, std::string> shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return {-1, out};
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::filesystem::path fresh_dir(const char* name) {
+    const auto dir = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(ConsoleConvert, EverySampleBecomesDxfPdfPngAndSvg) {
+    const auto dir = fresh_dir("plandrix_convert_");
+    std::size_t samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLANDRIX_SAMPLES_DIR)) {
+        if (entry.path().extension() != ".dxf") continue;
+        ++samples;
+        const std::string in = entry.path().string();
+        const std::string stem = entry.path().stem().string();
+        const std::string original = slurp(in);
+        auto source = io::open(std::vector<std::uint8_t>(original.begin(), original.end()), in);
+        ASSERT_TRUE(source) << in;
+        const auto* measurement = source->document.header.get("MEASUREMENT");
+        const bool metric = measurement != nullptr && measurement->as_i64() == 1;
+        const bool empty = source->document.model.len() == 0;
+
+        for (const char* ext : {"dxf", "pdf", "png", "svg"}) {
+            const std::string out = (dir / (stem + "." + ext)).string();
+            Ran r = run_cli({"convert", in, out});
+            ASSERT_EQ(r.code, 0) << in << " -> " << ext << ": " << r.err;
+            EXPECT_EQ(r.out, "");
+            const std::string bytes = slurp(out);
+            EXPECT_THAT(r.err, ::testing::EndsWith("wrote " + out + " (" + std::to_string(bytes.size()) + " bytes)\n"));
+            const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+            const std::string e = ext;
+            if (e == "dxf") {
+                auto back = io::open(data, out);
+                ASSERT_TRUE(back) << out;
+                EXPECT_EQ(back->document.model.len(), source->document.model.len()) << out;
+            } else if (e == "pdf") {
+                const auto [check, check_text] = shell("qpdf --check '" + out + "'");
+                EXPECT_EQ(check, 0) << out << "\n" << check_text;
+                const auto [info, info_text] = shell("pdfinfo '" + out + "'");
+                ASSERT_EQ(info, 0) << info_text;
+                // Model space on the default page: A4 landscape for a metric
+                // drawing, letter landscape otherwise.
+                EXPECT_THAT(info_text, HasSubstr(metric ? "841.89 x 595.276 pts" : "792 x 612 pts")) << out;
+                EXPECT_THAT(info_text, ::testing::ContainsRegex("Pages: +1\n")) << out;
+            } else if (e == "png") {
+                auto image = io::raster::load_image(data);
+                ASSERT_TRUE(image) << out;
+                EXPECT_EQ(image->width, 2400u);
+                EXPECT_EQ(image->height, 1600u);
+                std::size_t drawn = 0;
+                for (std::size_t i = 0; i < image->pixels.size(); i += 4)
+                    if (image->pixels[i] != 33 || image->pixels[i + 1] != 40 || image->pixels[i + 2] != 48) ++drawn;
+                if (!empty) EXPECT_GT(drawn, 1000u) << out;
+            } else {
+                auto back = io::svg_read::read_svg(data);
+                ASSERT_TRUE(back) << out << ": " << back.error().message();
+                if (!empty) EXPECT_GT(back->model.len(), 0u) << out;
+            }
+        }
+    }
+    EXPECT_GT(samples, 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ConsoleConvert, FramingInPlaceAndFormatRules) {
+    const auto dir = fresh_dir("plandrix_convert_rules_");
+    const std::string in = (dir / "plan.dxf").string();
+    ASSERT_EQ(run_cli({"sample", "bracket", in}).code, 0);
+    const std::string before = slurp(in);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    };
+    const std::string dxf_out = (dir / "out.dxf").string();
+    const Case cases[] = {
+        {{"convert", in, dxf_out, "--window=0,0,10,10"}, 2,
+         "error: --window only applies to image output (png, svg, pdf), not `" + dxf_out + "`"},
+        {{"convert", in, dxf_out, "--view", "extents"}, 2,
+         "error: --view only applies to image output (png, svg, pdf), not `" + dxf_out + "`"},
+        {{"convert", in, (dir / "a.png").string(), "--window=0,0,10,10", "--view", "current"}, 2, "error: "},
+        {{"convert", in, in}, 2,
+         "error: " + in +
+             " is an input file, so the result would replace the original: choose another output, or pass "
+             "--in-place to overwrite it"},
+        {{"convert", in, (dir / "." / "plan.dxf").string()}, 2, "is an input file"},
+        {{"convert", in, (dir / "plan.svgz").string()}, 1, "error: unsupported file type `svgz`"},
+    };
+    for (const auto& c : cases) {
+        Ran r = run_cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args[2] << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.err)) << c.args[2];
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "plan.svgz"));
+    EXPECT_FALSE(std::filesystem::exists(dxf_out));
+    EXPECT_EQ(slurp(in), before);
+
+    Ran in_place = run_cli({"convert", in, in, "--in-place"});
+    EXPECT_EQ(in_place.code, 0) << in_place.err;
+
+    // A window frames the image; missing folders are created and named first.
+    const std::string nested = (dir / "new" / "deeper" / "w.svg").string();
+    Ran framed = run_cli({"convert", in, nested, "--window=0,0,30,20"});
+    ASSERT_EQ(framed.code, 0) << framed.err;
+    EXPECT_THAT(framed.err, StartsWith("created the folder " + (dir / "new").string() + ", which did not exist\nwrote "));
+    EXPECT_THAT(slurp(nested), HasSubstr("viewBox=\"0 0 30.000000 20.000000\""));
+
+    Ran current = run_cli({"convert", in, (dir / "c.png").string(), "--view", "CURRENT"});
+    EXPECT_EQ(current.code, 0) << current.err;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ConsolePlotHooks, ReachThePlotEntryAndThePictureExports) {
+    install_io_plot_hooks();
+    const auto hooks = engine::plot_hooks::installed();
+    ASSERT_TRUE(hooks && hooks->plot && hooks->export_file);
+    const doc::Document drawing = engine::build_sample_drawing();
+    auto svg = hooks->plot(drawing, doc::Space::model(), json{{"output", "svg"}});
+    ASSERT_TRUE(svg) << svg.error();
+    EXPECT_EQ(std::string(svg->begin(), svg->begin() + 4), "<svg");
+    EXPECT_EQ(hooks->plot(drawing, doc::Space::model(), json{{"output", "tiff"}}).error(),
+              "unsupported file type `tiff`");
+    auto png = hooks->export_file(drawing, "dir/Picture.PNG", std::nullopt);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ(png->at(1), 'P');
+    EXPECT_EQ(hooks->export_file(drawing, "x.pdf", std::array{0.0, 0.0, -1.0, 1.0}).error(),
+              "export window: width and height must be positive (got -1 x 1)");
 }
 
 }  // namespace

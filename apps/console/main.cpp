@@ -8,6 +8,7 @@
 
 #include "cli.hpp"
 #include "engine/cmd/file/io_file_hooks.hpp"
+#include "io_plot_hooks.hpp"
 #include "output.hpp"
 #include "runners.hpp"
 
@@ -18,6 +19,7 @@ int dispatch(const std::vector<std::string>& args) {
     if (!parsed.cli) return parsed.exit_code;
     // Opening and saving reach the file formats through these hooks.
     engine::cmd::file::install_io_file_hooks();
+    install_io_plot_hooks();
     Output out(std::cout, std::cerr);
     RunResult result = std::visit(
         [&](const auto& a) -> RunResult {
@@ -29,6 +31,9 @@ int dispatch(const std::vector<std::string>& args) {
             } else if constexpr (std::is_same_v<T, RunArgs>) {
                 apply_settings(a.settings);
                 return run_run(a, out);
+            } else if constexpr (std::is_same_v<T, ConvertArgs>) {
+                apply_settings(a.settings);
+                return run_convert(a, out);
             } else if constexpr (std::is_same_v<T, SampleArgs>) {
                 apply_settings(a.settings);
                 return run_sample(a, out);

@@ -222,10 +222,12 @@ RunResult run_run(const RunArgs& args, Output& out) {
     }
     for (const std::string& line : session.history_lines) out.note(line);
     if (args.save) {
-        if (auto saved = write_output(session, *args.save, out); !saved) return saved;
+        if (auto saved = write_output(session, *args.save, std::nullopt, out); !saved) return saved;
     }
     if (args.export_path) {
-        if (auto saved = write_output(session, *args.export_path, out); !saved) return saved;
+        auto window = frame_image(session, framing_of(args.framing), nullptr);
+        if (!window) return std::unexpected(CliError{"--view current: the drawing has no model-space view"});
+        if (auto saved = write_output(session, *args.export_path, *window, out); !saved) return saved;
     }
     return {};
 }

@@ -88,4 +88,25 @@ json page_setup_json(const PlotSettings& page) {
     return j;
 }
 
+json device_paper_json(const DevicePaper& paper) {
+    return {{"name", paper.name},
+            {"width", json_read::real_value(paper.width)},
+            {"height", json_read::real_value(paper.height)},
+            {"margins", four_reals(paper.margins)}};
+}
+
+json plotter_config_json(const PlotterConfig& config) {
+    static constexpr std::array<const char*, 3> kOutputs{"pdf", "png", "svg"};
+    static constexpr std::array<const char*, 2> kOrientations{"portrait", "landscape"};
+    json papers = json::array();
+    for (const DevicePaper& paper : config.papers) papers.push_back(device_paper_json(paper));
+    return {{"name", config.name},
+            {"description", config.description},
+            {"output", kOutputs.at(static_cast<std::size_t>(config.output))},
+            {"resolution", config.resolution},
+            {"orientation", kOrientations.at(static_cast<std::size_t>(config.orientation))},
+            {"defaultPaper", config.default_paper},
+            {"papers", std::move(papers)}};
+}
+
 }  // namespace plandrix::doc

@@ -2,7 +2,7 @@
 
 // The JSON views of table records that have no view of their own type:
 // layers (compact text, the form layer snapshots are stored in), multileader
-// styles and page setups (value trees).
+// styles, page setups and plotter configurations (value trees).
 
 #include <span>
 #include <string>
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/json_text.hpp"
+#include "doc/plotter_config.hpp"
 #include "doc/tables.hpp"
 
 namespace plandrix::doc {
@@ -27,5 +28,12 @@ nlohmann::json mleader_style_json(const MLeaderStyle& style);
 // plotWindow, scaleToFit, scale, plotStyleTable, center, lineweights,
 // showPlotStyles, plotTransparency, paperMm, imageOrigin (only when set)}
 nlohmann::json page_setup_json(const PlotSettings& page);
+
+// {name, width, height, margins: [left, bottom, right, top]}
+nlohmann::json device_paper_json(const DevicePaper& paper);
+// {name, description, output: "pdf" | "png" | "svg", resolution,
+// orientation: "portrait" | "landscape", defaultPaper, papers}, the papers
+// in the configuration's order.
+nlohmann::json plotter_config_json(const PlotterConfig& config);
 
 }  // namespace plandrix::doc

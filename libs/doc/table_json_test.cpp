@@ -2,6 +2,7 @@
 #include "doc/table_style.hpp"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,34 @@ TEST(StyleJson, MultileaderStyleAndPageSetup) {
     EXPECT_EQ(j.size(), 16u);
     page.image_origin = Vec2{1, 2};
     EXPECT_EQ(page_setup_json(page)["imageOrigin"].dump(), R"({"x":1.0,"y":2.0})");
+}
+
+TEST(PlotterJson, ConfigurationWithItsPapersInOrder) {
+    PlotterConfig config;
+    config.name = "Raster";
+    config.description = "PNG sheets";
+    config.output = PlotOutput::Png;
+    config.resolution = 150;
+    config.orientation = Orientation::Landscape;
+    config.default_paper = "A3";
+    config.papers = {DevicePaper{"A3", 297, 420, {5, 10, 5, 10}},
+                     DevicePaper{"Odd", 100, std::numeric_limits<double>::infinity(), {0, std::nan(""), 0, 0}}};
+    EXPECT_EQ(plotter_config_json(config).dump(),
+              R"({"defaultPaper":"A3","description":"PNG sheets","name":"Raster","orientation":"landscape",)"
+              R"("output":"png","papers":[{"height":420.0,"margins":[5.0,10.0,5.0,10.0],"name":"A3","width":297.0},)"
+              R"({"height":null,"margins":[0.0,null,0.0,0.0],"name":"Odd","width":100.0}],"resolution":150})");
+
+    const PlotterConfig defaults;
+    const nlohmann::json j = plotter_config_json(defaults);
+    EXPECT_EQ(j["output"], "pdf");
+    EXPECT_EQ(j["orientation"], "landscape");
+    EXPECT_EQ(j["papers"], nlohmann::json::array());
+    config.output = PlotOutput::Svg;
+    config.orientation = Orientation::Portrait;
+    EXPECT_EQ(plotter_config_json(config)["output"], "svg");
+    EXPECT_EQ(plotter_config_json(config)["orientation"], "portrait");
+    EXPECT_EQ(device_paper_json(DevicePaper{}).dump(),
+              R"({"height":297.0,"margins":[0.0,0.0,0.0,0.0],"name":"","width":210.0})");
 }
 
 TEST(StyleJson, TableStyleLeavesOutAnEmptyCellStyleList) {

@@ -142,6 +142,10 @@ struct TrackedEntry {
     // without keeping it alive.
     std::weak_ptr<const doc::Document> last_written;
     std::weak_ptr<const doc::Document> last_written_outer;
+    // The unsaved state seen last and the document's name then (null while
+    // clean): what is written when the document closes with unsaved changes.
+    doc::Shared<doc::Document> unsaved;
+    std::string name;
 };
 
 // One document as planning sees it.
@@ -170,6 +174,9 @@ public:
     std::set<std::uint64_t> in_flight;
     // The message of each document's last failed copy, by uid.
     std::map<std::uint64_t, std::string> failures;
+    // The copies of drawings closed with unsaved changes, by uid: kept (also
+    // at exit) until the user discards the changes (`discard_closed`).
+    std::map<std::uint64_t, std::string> kept;
 
     struct Writer {
         std::uint64_t uid = 0;
@@ -181,6 +188,8 @@ public:
 // The jobs due now. `force` ignores the interval (but still needs one above 0).
 std::vector<AutosaveJob> plan_jobs(Autosave& state, const std::vector<PlannedDocument>& documents, double now,
                                    std::uint32_t interval_minutes, const std::string& folder, bool force);
+// The user discarded the changes of a closed drawing: its kept copy goes.
+void discard_closed(Autosave& state, std::uint64_t uid);
 // Runs removals at once and starts a writer thread per copy.
 void spawn_writer(Autosave& state, std::vector<AutosaveJob> jobs);
 // Collects the writers that have finished.

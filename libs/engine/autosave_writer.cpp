@@ -65,7 +65,7 @@ void join_all(Autosave& state) {
 }
 
 bool any_copy_written(const Autosave& state) {
-    return std::any_of(state.tracked.begin(), state.tracked.end(),
+    return !state.kept.empty() || std::any_of(state.tracked.begin(), state.tracked.end(),
                        [](const auto& t) { return t.second.recovery_path.has_value(); });
 }
 
@@ -119,7 +119,21 @@ std::vector<AutosaveJob> plan_jobs(Autosave& state, const std::vector<PlannedDoc
             ++it;
             continue;
         }
-        if (it->second.recovery_path) jobs.push_back({AutosaveJob::Remove{*it->second.recovery_path}});
+        TrackedEntry& closed = it->second;
+        const bool can_write = interval_minutes_ != 0 && !blank(dir);
+        if (closed.unsaved && (closed.recovery_path || can_write)) {
+            // Closed with unsaved changes (a typed CLOSE drops them without a
+            // question): the copy stays, brought up to the last state seen,
+            // until the user discards the changes.
+            if (!closed.recovery_path)
+                closed.recovery_path =
+                    (fs::path(dir) / recovery_file_name(closed.name, state.session_id(), it->first)).string();
+            if (can_write && !same_state(closed.last_written, closed.unsaved))
+                jobs.push_back({AutosaveJob::Write{*closed.recovery_path, closed.unsaved, it->first}});
+            state.kept[it->first] = *closed.recovery_path;
+        } else if (closed.recovery_path) {
+            jobs.push_back({AutosaveJob::Remove{*closed.recovery_path}});
+        }
         it = state.tracked.erase(it);
     }
     for (const PlannedDocument& d : documents) {
@@ -131,6 +145,8 @@ std::vector<AutosaveJob> plan_jobs(Autosave& state, const std::vector<PlannedDoc
             state.failures.erase(d.uid);
             continue;
         }
+        entry.unsaved = d.current;
+        entry.name = d.name;
         if (same_state(entry.last_written, d.current) && same_state(entry.last_written_outer, d.current)) {
             entry.dirty = false;
             continue;
@@ -153,6 +169,17 @@ std::vector<AutosaveJob> plan_jobs(Autosave& state, const std::vector<PlannedDoc
         else it = state.failures.erase(it);
     }
     return jobs;
+}
+
+void discard_closed(Autosave& state, std::uint64_t uid) {
+    const auto it = state.kept.find(uid);
+    if (it == state.kept.end()) return;
+    // A final copy still being written is waited for, so it cannot come back.
+    for (Autosave::Writer& w : state.writers)
+        if (w.uid == uid && w.result.valid()) w.result.wait();
+    poll_writers(state);
+    delete_copy(it->second);
+    state.kept.erase(it);
 }
 
 void record_failure(Autosave& state, std::uint64_t uid, std::string message) {

@@ -93,13 +93,17 @@ TEST_F(AutosaveTest, CopiesAreWrittenRemovedWhenCleanOrClosedAndGoneAtExit) {
     (void)tick(state_, session_);
     EXPECT_TRUE(copies().empty());
 
-    // Closing removes it too.
+    // Closing a changed drawing keeps its copy until the changes are
+    // discarded.
     change();
     EXPECT_EQ(flush(state_, session_), 1u);
     EXPECT_EQ(flush_and_wait(state_, session_), 0u);  // nothing changed since
     EXPECT_EQ(copies().size(), 1u);
+    const std::uint64_t closed = session_.documents[0].identity;
     ASSERT_TRUE(session_.run_command_json("close", json::object()));
     (void)tick(state_, session_);
+    EXPECT_EQ(copies().size(), 1u);
+    discard_closed(state_, closed);
     EXPECT_TRUE(copies().empty());
 
     // At exit every copy and the lock file are gone.
@@ -109,6 +113,29 @@ TEST_F(AutosaveTest, CopiesAreWrittenRemovedWhenCleanOrClosedAndGoneAtExit) {
     shutdown(state_);
     EXPECT_TRUE(copies().empty());
     EXPECT_FALSE(fs::exists(lock_path(dir_, state_.session_id())));
+}
+
+// A typed CLOSE drops unsaved changes without a question: the drawing's last
+// state still reaches a recovery copy, even before the interval ran out, and
+// the copy outlives the program's exit so that the next start offers it.
+TEST_F(AutosaveTest, ClosingWithUnsavedChangesWritesAndKeepsTheCopy) {
+    change();
+    EXPECT_EQ(writes(1.0), 0u);  // seen changed, not due yet
+    change();
+    (void)tick(state_, session_);  // the frame after the second line
+    ASSERT_TRUE(session_.run_command_json("close", json::object()));
+    (void)tick(state_, session_);
+    shutdown(state_);
+    const auto kept = copies();
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream in(dir_ / kept[0]);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto opened = file_hooks::installed()->open(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.str().data()), text.str().size()), "copy.dxf");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->model.len(), 2u);  // the state the drawing was closed in
+    EXPECT_FALSE(list_recoverable(dir_, "another-session").empty());
 }
 
 TEST_F(AutosaveTest, TickAnswersTheTimeToTheNextCopyAndFailuresAreKept) {

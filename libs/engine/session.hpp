@@ -64,6 +64,9 @@ struct DocumentViews {
     std::map<std::string, View, std::less<>> layouts;
     // The viewport entity of the current layout that is active.
     std::optional<doc::Handle> active_viewport;
+    // Earlier views, newest last, that "zoom previous" walks back; at most
+    // 50 are kept.
+    std::vector<View> history;
 };
 
 // The live state of a tiled model display: the tiles' rectangles

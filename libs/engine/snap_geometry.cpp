@@ -9,6 +9,7 @@
 #include "geom/arc.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/nurbs.hpp"
+#include "render/dim/builder.hpp"
 
 namespace plandrix::engine {
 
@@ -433,7 +434,9 @@ void block_snap_geometry(const doc::Document& document, const doc::Insert& ref, 
     }
 }
 
-std::vector<std::vector<Vec2>> dimension_snap_lines(const doc::Document&, const doc::Dimension&) { return {}; }
+std::vector<std::vector<Vec2>> dimension_snap_lines(const doc::Document& document, const doc::Dimension& dimension) {
+    return render::dimension_geometry(document, dimension).polylines;
+}
 
 namespace {
 

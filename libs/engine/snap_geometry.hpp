@@ -113,8 +113,8 @@ std::optional<doc::Vec2> curve_arc_length_midpoint(const std::function<doc::Vec2
 std::optional<doc::Vec2> spline_midpoint(const geom::Spline& spline);
 std::optional<doc::Vec2> ellipse_midpoint(const Curve::Ellipse& ellipse);
 
-// A dimension's drawn lines as point lists, when its own block is missing.
-// Left empty until dimension rendering is part of the engine.
+// A dimension's drawn lines as point lists (its computed geometry), for
+// when its own block is missing.
 std::vector<std::vector<doc::Vec2>> dimension_snap_lines(const doc::Document& document,
                                                          const doc::Dimension& dimension);
 

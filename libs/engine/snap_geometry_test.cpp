@@ -1,5 +1,6 @@
 #include "engine/snap_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -100,6 +101,23 @@ TEST(SnapGeometry, PointsPerEntityKind) {
             return;
         }
     }
+}
+
+TEST(SnapGeometry, DimensionWithoutItsBlockSnapsToItsComputedLines) {
+    Fixture f;
+    doc::Dimension d;
+    d.kind.value = doc::DimKind::Linear{0.0};
+    d.p13 = {0, 0, 0};
+    d.p14 = {10, 0, 0};
+    d.defpt = {10, 1, 0};
+    d.text_mid = {5, 1, 0};
+    d.block = "*D9";  // named but missing
+    f.add(d);
+    // The end of the first extension line, 0.18 beyond the dimension line.
+    const auto ends = points_of(f.gather({0, 1.2}, 0.1, kOsnapEndpoint), kOsnapEndpoint);
+    ASSERT_FALSE(ends.empty());
+    EXPECT_TRUE(std::any_of(ends.begin(), ends.end(),
+                            [](Vec2 p) { return std::abs(p.x) < 1e-9 && std::abs(p.y - 1.18) < 1e-9; }));
 }
 
 TEST(SnapGeometry, PointCurveOfAnotherKindGivesNoNode) {

@@ -47,8 +47,12 @@ std::optional<Hyperlink> link_entry(const nlohmann::json& v) {
         handle = h->get<std::uint64_t>();
     else if (h->is_number_integer() && h->get<std::int64_t>() >= 0)
         handle = static_cast<std::uint64_t>(h->get<std::int64_t>());
-    if (!handle || !u->is_string() || u->get_ref<const std::string&>().empty()) return std::nullopt;
-    return Hyperlink{doc::Handle{*handle}, u->get<std::string>()};
+    if (!handle || !u->is_string()) return std::nullopt;
+    // A URL padded with blanks is the URL without them; one of blanks only
+    // is no link.
+    const std::string_view url = trim(u->get_ref<const std::string&>());
+    if (url.empty()) return std::nullopt;
+    return Hyperlink{doc::Handle{*handle}, std::string(url)};
 }
 
 std::vector<Hyperlink> plot_links(const nlohmann::json& option) {

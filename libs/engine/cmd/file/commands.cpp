@@ -14,6 +14,7 @@
 #include "doc/text.hpp"
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/backup.hpp"
+#include "engine/cmd/file/census.hpp"
 #include "engine/cmd/file/pgp/aliases.hpp"
 #include "engine/cmd/file/prompts.hpp"
 #include "engine/cmd/file/read_file.hpp"
@@ -52,16 +53,6 @@ CommandError invalid(std::string_view command, std::string message) {
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The lower-cased extension; a name without one counts as dxf.
-std::string extension_of(std::string_view path) {
-    const std::string name = fs::path(std::string(path)).filename().string();
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return "dxf";
-    std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), lower);
-    return ext;
-}
 
 bool is_drawing_format(std::string_view path) {
     const std::string ext = extension_of(path);
@@ -121,12 +112,23 @@ std::expected<std::uint64_t, CommandError> write_drawing(const std::string& path
 }
 
 nlohmann::json save_with_reports(Session& session, const std::string& path, nlohmann::json result,
-                                 const std::optional<std::string>& created_folder) {
+                                 const std::optional<std::string>& created_folder,
+                                 const std::optional<std::string>& requested_version = std::nullopt) {
     if (created_folder) {
         result["createdFolder"] = *created_folder;
         session.history(fmt::format("Created the folder {}.", *created_folder));
     }
-    (void)path;
+    // What the written file cannot hold: the entities are the same before
+    // and after the write, so the census is taken here.
+    const dxf::DxfVersion version =
+        dxf::version_from_acadver(requested_version.value_or(save_version_for_path(session, path)));
+    const std::string ext = extension_of(path);
+    if (ext == "dwg" || ext == "dwt") {
+        const DocumentEntry* doc = session.current_document();
+        if (doc != nullptr) report_dwg_losses(session, result, dwg_loss_census(*doc->model, version));
+    } else if (ext == "dxf" && (version == dxf::DxfVersion::AC1027 || version == dxf::DxfVersion::AC1032)) {
+        report_dxf_losses(session, result);
+    }
     return result;
 }
 
@@ -174,6 +176,16 @@ nlohmann::json open_result(const Session& session, std::size_t index, bool with_
 }
 
 }  // namespace
+
+std::string extension_of(std::string_view path) {
+    const std::string name = fs::path(std::string(path)).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return "dxf";
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), lower);
+    return ext;
+}
+
 
 std::expected<SaveOptions, CommandError> save_options_from_json(std::string_view command, const nlohmann::json& params) {
     SaveOptions options;
@@ -416,7 +428,7 @@ std::expected<nlohmann::json, CommandError> saveas(Session& session, const nlohm
         result["binary"] = options->binary;
         result["portableFonts"] = options->portable_fonts;
     }
-    return save_with_reports(session, *path, std::move(result), created);
+    return save_with_reports(session, *path, std::move(result), created, options->version);
 }
 
 std::expected<nlohmann::json, CommandError> close(Session& session, const nlohmann::json& params) {

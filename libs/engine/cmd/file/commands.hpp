@@ -26,6 +26,10 @@ namespace plandrix::engine::cmd::file {
 
 inline constexpr std::uint64_t kOpenLimit = 536870912;
 
+// The lower-cased extension of a file name; a name without one (no dot, only
+// a leading dot, nothing after the last dot) counts as dxf.
+std::string extension_of(std::string_view path);
+
 struct SaveOptions {
     bool binary = false;
     bool portable_fonts = false;

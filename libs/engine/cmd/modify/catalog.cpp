@@ -5,8 +5,10 @@
 
 #include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/modify/break_join.hpp"
+#include "engine/cmd/modify/chamfer.hpp"
 #include "engine/cmd/modify/explode.hpp"
 #include "engine/cmd/modify/fillet.hpp"
+#include "engine/cmd/modify/fillet_command.hpp"
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/oops.hpp"
 #include "engine/cmd/modify/transform.hpp"
@@ -16,10 +18,26 @@ namespace plandrix::engine::cmd::modify {
 
 namespace {
 
+// Select objects, then run the row on them.
+CommandFactory select_then(std::string name, std::string display) {
+    return [name = std::move(name), display = std::move(display)](
+               Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<cmd::edit::SelectThenRun>(name, display);
+    };
+}
+
+CommandFactory fillet_chamfer(bool chamfer) {
+    return [chamfer](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<fillet::FilletChamferCommand>(chamfer);
+    };
+}
+
+}  // namespace
+
 // Every modify row needs a drawing, records one undo step under its label
 // and never runs transparently.
 CommandSpec modify_row(std::string name, std::string label, std::vector<std::string> aliases, std::string params_doc,
-                       CommandRun run, CommandFactory factory = nullptr) {
+                       CommandRun run, CommandFactory factory) {
     CommandSpec row;
     row.name = std::move(name);
     row.label = std::move(label);
@@ -33,16 +51,6 @@ CommandSpec modify_row(std::string name, std::string label, std::vector<std::str
     row.transparent = false;
     return row;
 }
-
-// Select objects, then run the row on them.
-CommandFactory select_then(std::string name, std::string display) {
-    return [name = std::move(name), display = std::move(display)](
-               Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
-        return std::make_unique<cmd::edit::SelectThenRun>(name, display);
-    };
-}
-
-}  // namespace
 
 // The rows keep this order; a command's row is added at its place once the
 // command exists:
@@ -84,8 +92,11 @@ CommandList commands() {
     rows.push_back(modify_row("fillet", "Fillet", {"f"},
                               "{h1, p1, h2, p2, radius?, trim?: bool} (lines, arcs, circles) | {handle, polyline: true, "
                               "radius?}",
-                              &fillet::run_fillet));
-    // chamfer
+                              &fillet::run_fillet, fillet_chamfer(false)));
+    rows.push_back(modify_row("chamfer", "Chamfer", {"cha"},
+                              "{h1, p1, h2, p2, d1?, d2? | length, angle (degrees), trim?: bool} | {handle, polyline: "
+                              "true, d1?, d2? | length, angle}",
+                              &fillet::run_chamfer, fillet_chamfer(true)));
     rows.push_back(
         modify_row("explode", "Explode", {"x"}, "{handles?}", &explode::run, select_then("explode", "EXPLODE")));
     rows.push_back(modify_row("break", "Break", {"br"},

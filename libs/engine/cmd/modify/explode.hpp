@@ -1,7 +1,8 @@
 #pragma once
 
 // EXPLODE: composite objects (light and 3D polylines, regions, block
-// references) replaced by the simpler objects they are made of.
+// references, multiline texts, dimensions, tolerances, multilines, helices
+// and polyface meshes) replaced by the simpler objects they are made of.
 
 #include <expected>
 #include <optional>
@@ -21,10 +22,21 @@ namespace plandrix::engine::cmd::modify::explode {
 // The entities an object breaks into, or none when it does not explode.
 std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Document& document, const doc::Entity& entity);
 
+// The exact image of a circle, arc, ellipse or light polyline with arc
+// segments under a transform that is not a similarity (ellipses, elliptical
+// arcs and lines); none for other kinds, which a plain transform serves.
+std::optional<std::vector<doc::EntityKind>> transform_curve_exact(const doc::EntityKind& kind,
+                                                                  const geom::Affine2& transform);
+
 // A block reference's entities in drawing coordinates: layer "0" takes the
-// reference's layer and a ByBlock colour the reference's colour.
+// reference's layer and a ByBlock colour the reference's colour; with
+// `not_similar` curves are replaced by their exact images first.
 std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
-                                                const geom::Affine2& transform);
+                                                const geom::Affine2& transform, bool not_similar);
+
+// The single-line texts a multiline text leaves: one per line of its plain
+// text (empty lines included), each 5/3 of the height below the last.
+std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity);
 
 // Explodes the objects that can be exploded (locked ones are skipped); the
 // pieces go where their object was. Answers the new handles.

@@ -2,6 +2,10 @@
 
 #include <numbers>
 
+#include "doc/annotation.hpp"
+#include "doc/curves.hpp"
+#include "doc/mline_geometry.hpp"
+
 #include "engine/cmd/modify/modify_test_support.hpp"
 
 namespace plandrix::engine::cmd::modify {
@@ -103,6 +107,149 @@ TEST_F(ExplodeTest, PiecesStayInTheSpaceOfTheirObject) {
     auto r = run("explode", {{"handles", {hex(h)}}});
     ASSERT_TRUE(r);
     for (const doc::Handle made : handles_of(*r)) EXPECT_EQ(model().space_of(made), paper);
+}
+
+TEST_F(ExplodeTest, UnevenScaleGivesTheExactImagesOfCurves) {
+    doc::Block block;
+    block.name = "Round";
+    block.entities.insert(doc::Entity{doc::Handle{0x5000}, {}, doc::Circle{{0, 0, 0}, 1}});
+    block.entities.insert(doc::Entity{doc::Handle{0x5001}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+    doc::LwPolyline bulged;
+    bulged.vertices = {{{1, 0}, 1.0}, {{-1, 0}}};  // half circle
+    block.entities.insert(doc::Entity{doc::Handle{0x5002}, {}, bulged});
+    writable().insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
+    doc::Insert ref;
+    ref.block = "Round";
+    ref.insert = {10, 0, 0};
+    ref.scale = {2, 1, 1};
+    auto r = run("explode", {{"handles", {hex(add(ref))}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 3u);
+    const auto& e = kind<doc::Ellipse>(made[0]);
+    EXPECT_NEAR(e.center.x, 10.0, 1e-12);
+    EXPECT_NEAR(std::hypot(e.major.x, e.major.y), 2.0, 1e-12);
+    EXPECT_NEAR(e.ratio, 0.5, 1e-12);
+    EXPECT_EQ(kind<doc::Line>(made[1]).b, (doc::Vec3{12, 1, 0}));
+    const auto& half = kind<doc::Ellipse>(made[2]);  // the arc segment as an elliptical arc
+    EXPECT_NEAR(std::hypot(half.major.x, half.major.y), 2.0, 1e-12);
+    EXPECT_NEAR(std::fmod(half.end - half.start + 4 * std::numbers::pi, 2 * std::numbers::pi), std::numbers::pi,
+                1e-9);
+}
+
+TEST_F(ExplodeTest, MultilineTextBecomesOneTextPerLine) {
+    doc::MText mt;
+    mt.insert = {0, 10, 0};
+    mt.height = 2.5;
+    mt.style = "Notes";
+    mt.contents = "First\\PSecond\\P";
+    const doc::Handle h = add(mt);
+    auto r = run("explode", {{"handles", {hex(h)}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 3u);
+    const double ys[] = {7.5, 10.0 - 2.5 * (1 + 5.0 / 3.0), 10.0 - 2.5 * (1 + 10.0 / 3.0)};
+    const char* values[] = {"First", "Second", ""};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& t = kind<doc::Text>(made[i]);
+        EXPECT_EQ(t.value, values[i]);
+        EXPECT_NEAR(t.insert.x, 0.0, 1e-12);
+        EXPECT_NEAR(t.insert.y, ys[i], 1e-12);
+        EXPECT_EQ(t.height, 2.5);
+        EXPECT_EQ(t.style, "Notes");
+    }
+}
+
+TEST_F(ExplodeTest, AnnotativeTextExplodesAsShownAtTheCurrentScale) {
+    writable().header.set_str("CANNOSCALE", "1:2");
+    ASSERT_TRUE(doc::annotation_scale(model(), "1:2"));
+    doc::MText mt;
+    mt.height = 2.5;
+    mt.contents = "Note";
+    const doc::Handle shown = add(mt);
+    const doc::Handle other = add(mt);
+    writable().entity_for_edit(shown, [](doc::Entity& e) { e.common.anno_scales = {doc::AnnoScale{"1:2", 1, 2}}; });
+    writable().entity_for_edit(other, [](doc::Entity& e) { e.common.anno_scales = {doc::AnnoScale{"1:4", 1, 4}}; });
+    auto r = run("explode", {{"handles", {hex(shown), hex(other)}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(kind<doc::Text>(made[0]).height, 5.0);
+    EXPECT_EQ(kind<doc::Text>(made[1]).height, 2.5);  // not shown at 1:2: unscaled
+    EXPECT_TRUE(entity(made[0]).common.anno_scales.empty());
+}
+
+TEST_F(ExplodeTest, MeshesHelicesAndMultilinesBreakIntoSimpleObjects) {
+    doc::PolyfaceMesh mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    mesh.faces = {{1, 2, 3, 4}, {1, -3, 4, 0}, {1, 2, 9, 0}};
+    const doc::Handle m = add(mesh);
+    auto faces = run("explode", {{"handles", {hex(m)}}});
+    ASSERT_TRUE(faces) << faces.error().message();
+    const auto made = handles_of(*faces);
+    ASSERT_EQ(made.size(), 2u);  // the face naming vertex 9 is left out
+    const auto& tri = kind<doc::Face3d>(made[1]);
+    EXPECT_EQ(tri.corners[1], (doc::Vec3{1, 1, 0}));
+    EXPECT_EQ(tri.corners[3], tri.corners[2]);
+    EXPECT_EQ(tri.hidden_edges, 2);
+
+    const doc::Handle empty = add(doc::PolyfaceMesh{});
+    EXPECT_EQ(*run("explode", {{"handles", {hex(empty)}}}), (json{{"handles", json::array()}}));
+    EXPECT_TRUE(exists(empty));
+
+    doc::Helix helix;
+    helix.base_radius = helix.top_radius = 2;
+    helix.height = 5;
+    helix.turns = 2;
+    const doc::Handle hx = add(helix);
+    auto spline = run("explode", {{"handles", {hex(hx)}}});
+    ASSERT_TRUE(spline);
+    ASSERT_EQ(handles_of(*spline).size(), 1u);
+    EXPECT_EQ(kind<doc::Spline>(handles_of(*spline)[0]), doc::to_spline(helix));
+
+    const doc::MLineStyle style = writable().mline_styles.empty() ? doc::MLineStyle{} : model().mline_styles.front();
+    const std::vector<doc::Vec2> points{{0, 0}, {10, 0}};
+    const doc::Handle ml = add(doc::make_mline(style, points, false, doc::MLineJustification::Top, 1.0));
+    auto pieces = run("explode", {{"handles", {hex(ml)}}});
+    ASSERT_TRUE(pieces);
+    EXPECT_FALSE(exists(ml));
+    EXPECT_FALSE(handles_of(*pieces).empty());
+    for (const doc::Handle h : handles_of(*pieces))
+        EXPECT_TRUE(doc::holds_alternative<doc::Line>(entity(h).kind) || doc::holds_alternative<doc::Arc>(entity(h).kind));
+}
+
+TEST_F(ExplodeTest, DimensionsAndTolerancesLeaveTheirDrawnParts) {
+    doc::Dimension d;
+    d.kind.value = doc::DimKind::Linear{0.0};
+    d.p13 = {0, 0, 0};
+    d.p14 = {10, 0, 0};
+    d.defpt = {10, 1, 0};
+    d.text_mid = {5, 1, 0};
+    const doc::Handle dim = add(d);
+    auto r = run("explode", {{"handles", {hex(dim)}}});
+    ASSERT_TRUE(r) << r.error().message();
+    std::size_t lines = 0, solids = 0, texts = 0;
+    for (const doc::Handle h : handles_of(*r)) {
+        const auto& k = entity(h).kind;
+        lines += doc::holds_alternative<doc::Line>(k);
+        solids += doc::holds_alternative<doc::Solid>(k);
+        if (const auto* t = doc::get_if<doc::MText>(&k)) {
+            ++texts;
+            EXPECT_EQ(t->contents.rfind("10", 0), 0u) << t->contents;
+        }
+    }
+    EXPECT_GE(lines, 3u);  // two extension lines and the dimension line
+    EXPECT_EQ(texts, 1u);
+    EXPECT_FALSE(exists(dim));
+
+    const doc::Handle tol = add(doc::Tolerance{{0, 0, 0}, {1, 0, 0}, "Standard", "{\\Fgdt;j}%%v0.1%%vA"});
+    auto frame = run("explode", {{"handles", {hex(tol)}}});
+    ASSERT_TRUE(frame) << frame.error().message();
+    bool has_text = false;
+    for (const doc::Handle h : handles_of(*frame)) has_text |= doc::holds_alternative<doc::Text>(entity(h).kind);
+    EXPECT_TRUE(has_text);
+    EXPECT_FALSE(exists(tol));
+    (void)solids;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "doc/document.hpp"
+#include "engine/cmd/modify/chamfer.hpp"
+#include "engine/cmd/modify/fillet_curves.hpp"
 #include "engine/cmd/modify/trim.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/json_params.hpp"
@@ -126,6 +128,11 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_objects(Session& 
     if (!first) return std::unexpected(first.error());
     auto second = entity_clone(session, h2);
     if (!second) return std::unexpected(second.error());
+    const auto curved = [](const doc::EntityKind& k) {
+        return doc::holds_alternative<doc::Ellipse>(k) || doc::holds_alternative<doc::Spline>(k);
+    };
+    if (curved(first->kind) || curved(second->kind))
+        return fillet_geometry(session, h1, p1, h2, p2, radius, *first, *second);
     const auto c1 = fillet_curve_near(first->kind, p1);
     const auto c2 = fillet_curve_near(second->kind, p2);
     if (!c1 || !c2) return std::unexpected(CommandError::plain(kKinds));
@@ -157,17 +164,28 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_objects(Session& 
         return o.kind == TrimOutcome::Kind::Changed ? std::optional{o.direction} : std::nullopt;
     };
     doc::Document& document = doc::make_mut(entry->model);
+    if (auto done = write_outcomes(document, h1, o1, h2, o2); !done) return std::unexpected(done.error());
+    if (!circle) return std::optional<doc::Handle>{};
+    const auto [start, end] = fillet_arc_angles(t1, t2, direction(o1), direction(o2), *circle);
+    return add_beside(session, document, h1, first->common,
+                      doc::Arc{{circle->center.x, circle->center.y, 0}, std::abs(circle->radius), start, end});
+}
+
+std::expected<void, CommandError> write_outcomes(doc::Document& document, doc::Handle h1, const TrimOutcome& o1,
+                                                 doc::Handle h2, const TrimOutcome& o2) {
     for (const auto& [h, o] : {std::pair{h1, &o1}, std::pair{h2, &o2}}) {
         if (o->kind != TrimOutcome::Kind::Changed) continue;
         if (auto done = document.entity_for_edit(h, [&](doc::Entity& e) { e.kind = *o->geometry; }); !done)
             return std::unexpected(CommandError::from_error(done.error()));
     }
-    if (!circle) return std::optional<doc::Handle>{};
-    const auto [start, end] = fillet_arc_angles(t1, t2, direction(o1), direction(o2), *circle);
-    const doc::Arc arc{{circle->center.x, circle->center.y, 0}, std::abs(circle->radius), start, end};
-    // The arc joins the first object where it is: its space or its block.
-    const Holder holder = holder_of(document, h1).value_or(Holder{session.target_space(), {}});
-    auto added = add_to_holder(document, holder, first->common, arc);
+    return {};
+}
+
+std::expected<std::optional<doc::Handle>, CommandError> add_beside(Session& session, doc::Document& document,
+                                                                   doc::Handle beside, doc::Common common,
+                                                                   doc::EntityKind kind) {
+    const Holder holder = holder_of(document, beside).value_or(Holder{session.target_space(), {}});
+    auto added = add_to_holder(document, holder, std::move(common), std::move(kind));
     if (!added) return std::unexpected(added.error());
     return std::optional{*added};
 }
@@ -229,8 +247,6 @@ std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::
     return count;
 }
 
-namespace {
-
 std::optional<doc::Handle> handle_value(const nlohmann::json& params, std::string_view key) {
     const nlohmann::json* v = param_value(params, key);
     if (v == nullptr) return std::nullopt;
@@ -243,15 +259,10 @@ std::optional<doc::Handle> handle_value(const nlohmann::json& params, std::strin
     return std::nullopt;
 }
 
-double fillet_radius_setting(const Session& session) {
-    const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr || entry->model == nullptr) return 0.0;
-    const doc::HeaderValue* v = entry->model->header.get("FILLETRAD");
-    if (v == nullptr) return 0.0;
-    return finite_number(v->to_json()).value_or(0.0);
+bool trim_param(const nlohmann::json& params) {
+    const nlohmann::json* v = param_value(params, "trim");
+    return v == nullptr || !v->is_boolean() || v->get<bool>();
 }
-
-}  // namespace
 
 std::expected<nlohmann::json, CommandError> run_fillet(Session& session, const nlohmann::json& params) {
     const auto invalid = [](std::string message) {
@@ -261,7 +272,7 @@ std::expected<nlohmann::json, CommandError> run_fillet(Session& session, const n
     const nlohmann::json* given = param_value(params, "radius");
     const auto radius_now = [&] {
         return given != nullptr && given->is_number() && finite_number(*given) ? *finite_number(*given)
-                                                                               : fillet_radius_setting(session);
+                                                                               : header_number(session, "FILLETRAD");
     };
     if (const nlohmann::json* poly = param_value(params, "polyline"); poly != nullptr && *poly == true) {
         auto handle = handle_value(params, "handle");
@@ -281,24 +292,8 @@ std::expected<nlohmann::json, CommandError> run_fillet(Session& session, const n
     const double radius = radius_now();
     const doc::Vec2 p1 = point_param(params, "p1").value_or(doc::Vec2{0, 0});
     const doc::Vec2 p2 = point_param(params, "p2").value_or(doc::Vec2{0, 0});
-    const nlohmann::json* trim_value = param_value(params, "trim");
-    const bool trim = trim_value == nullptr || !trim_value->is_boolean() || trim_value->get<bool>();
-    // Without trimming the objects are put back as they were; only the arc stays.
-    std::optional<doc::Entity> before1;
-    std::optional<doc::Entity> before2;
-    if (!trim) {
-        if (auto e = entity_clone(session, *h1)) before1 = *e;
-        if (auto e = entity_clone(session, *h2)) before2 = *e;
-    }
-    auto made = fillet_objects(session, *h1, p1, *h2, p2, radius);
+    auto made = fillet_chamfer_objects(session, *h1, p1, *h2, p2, radius, CornerMode::fillet(), trim_param(params));
     if (!made) return std::unexpected(made.error());
-    if (!trim) {
-        doc::Document& document = doc::make_mut(session.current_document()->model);
-        for (const auto& before : {before1, before2}) {
-            if (!before) continue;
-            (void)document.entity_for_edit(before->handle, [&](doc::Entity& e) { e.kind = before->kind; });
-        }
-    }
     if (!*made) return nlohmann::json{{"arc", nullptr}};
     return nlohmann::json{{"arc", (*made)->to_hex()}};
 }

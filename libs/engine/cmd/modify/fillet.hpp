@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/document.hpp"
 #include "doc/entity.hpp"
 #include "engine/command_error.hpp"
 #include "engine/tangent_circle.hpp"
@@ -24,6 +25,16 @@ struct TrimOutcome {
     std::optional<doc::EntityKind> geometry;
     doc::Vec2 direction;
 };
+
+// Writes each changed outcome into its object (first, then second).
+std::expected<void, CommandError> write_outcomes(doc::Document& document, doc::Handle h1, const TrimOutcome& o1,
+                                                 doc::Handle h2, const TrimOutcome& o2);
+
+// Adds the new arc or line where `beside` is held (its space or block; the
+// space commands work in when no store holds it) with the given properties.
+std::expected<std::optional<doc::Handle>, CommandError> add_beside(Session& session, doc::Document& document,
+                                                                   doc::Handle beside, doc::Common common,
+                                                                   doc::EntityKind kind);
 
 // The object a fillet works on near the pick: a line, or the whole circle
 // of a circle or arc; none for anything else or a line of no length.
@@ -44,6 +55,12 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_objects(Session& 
 // Rounds every corner of a light polyline between two straight segments
 // that has room for an arc of the radius; answers how many were rounded.
 std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::Handle handle, double radius);
+
+// A handle parameter: hexadecimal text or a non-negative integer; none for
+// anything else.
+std::optional<doc::Handle> handle_value(const nlohmann::json& params, std::string_view key);
+// The `trim` parameter: true unless it is the JSON value false.
+bool trim_param(const nlohmann::json& params);
 
 // {h1, p1, h2, p2, radius?, trim?} → {"arc": handle or null};
 // {handle, polyline: true, radius?} → {"filleted": count}.

@@ -29,7 +29,9 @@ TEST_F(FilletTest, TwoLinesGetATangentArcOnTheFirstLinesLayer) {
     EXPECT_NEAR(fa.end, 0.0, 1e-9);
     EXPECT_EQ(entity(arc).common.layer, "Edges");
     EXPECT_NEAR(kind<doc::Line>(a).b.x, 7.0, 1e-9);
-    EXPECT_NEAR(kind<doc::Line>(b).a.y, 1.0, 1e-9);
+    // A line runs from its kept end to the tangent point afterwards.
+    EXPECT_EQ(kind<doc::Line>(b).a, (doc::Vec3{8, 10, 0}));
+    EXPECT_NEAR(kind<doc::Line>(b).b.y, 1.0, 1e-9);
 }
 
 TEST_F(FilletTest, ZeroRadiusMakesASharpCornerAndNoTrimKeepsTheObjects) {
@@ -39,7 +41,7 @@ TEST_F(FilletTest, ZeroRadiusMakesASharpCornerAndNoTrimKeepsTheObjects) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, (json{{"arc", nullptr}}));
     EXPECT_EQ(kind<doc::Line>(a).b, (doc::Vec3{8, 0, 0}));
-    EXPECT_EQ(kind<doc::Line>(b).a, (doc::Vec3{8, 0, 0}));
+    EXPECT_EQ(kind<doc::Line>(b).b, (doc::Vec3{8, 0, 0}));
 
     const doc::Handle c = line(0, 20, 10, 20);
     const doc::Handle d = line(8, 18, 8, 30);
@@ -74,7 +76,9 @@ TEST_F(FilletTest, Refusals) {
         {{{"h1", hex(a)}}, "invalid parameters for `fillet`: `h2` is required"},
         {{{"h1", hex(a)}, {"h2", hex(pt)}},
          "Fillet works on lines, arcs, circles, elliptical arcs and splines (and polylines with the Polyline option)."},
-        {{{"h1", hex(a)}, {"h2", hex(a)}}, "Cannot fillet an object to itself."},
+        // Two lines go by their own formulas: one line twice is parallel to itself.
+        {{{"h1", hex(a)}, {"h2", hex(a)}}, "Lines are parallel."},
+        {{{"h1", hex(circle)}, {"h2", hex(circle)}}, "Cannot fillet an object to itself."},
         {{{"h1", hex(a)}, {"h2", hex(circle)}, {"radius", 0}}, "The objects do not intersect."},
         {{{"h1", hex(a)}, {"h2", hex(circle)}, {"radius", 1e-10}}, "Radius is too large."},
     };

@@ -1,0 +1,51 @@
+#include "engine/cmd/modify/group_hooks.hpp"
+
+#include "engine/cmd/modify/modify_test_support.hpp"
+
+namespace plandrix::engine::cmd::modify {
+namespace {
+
+class GroupHooksTest : public ModifyTest {
+protected:
+    void SetUp() override {
+        ModifyTest::SetUp();
+        a = line(0, 0, 1, 0);
+        b = line(0, 1, 1, 1);
+        c = line(0, 2, 1, 2);
+        loose = line(0, 3, 1, 3);
+        writable().groups = {{"First", "", {a, b}}, {"Second", "", {c}}, {"Third", "", {a}}};
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const auto& g : model().groups) out.push_back(g.name);
+        return out;
+    }
+    doc::Handle a, b, c, loose;
+};
+
+TEST_F(GroupHooksTest, PreselectedGroupsGoInPositionOrder) {
+    session.set_selection({a, b, loose});
+    EXPECT_EQ(*groups::ungroup_start(session), StepOutcome::Done);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Second"}));
+    const auto& h = session.history_lines;
+    ASSERT_GE(h.size(), 2u);
+    EXPECT_EQ(h[h.size() - 2], "Group First ungrouped.");
+    EXPECT_EQ(h.back(), "Group Third ungrouped.");
+    EXPECT_TRUE(session.current_document()->selection.empty());
+    EXPECT_TRUE(exists(a));
+}
+
+TEST_F(GroupHooksTest, NothingToUngroupLeavesTheSelection) {
+    session.set_selection({loose});
+    EXPECT_EQ(*groups::ungroup_start(session), StepOutcome::Continue);
+    EXPECT_EQ(session.current_document()->selection, (std::vector<doc::Handle>{loose}));
+    session.settings.pickfirst = false;
+    session.set_selection({c});
+    EXPECT_EQ(*groups::ungroup_start(session), StepOutcome::Continue);
+    EXPECT_EQ(names().size(), 3u);
+    ASSERT_TRUE(groups::ungroup_groups(session, {1, 7}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Third"}));
+}
+
+}  // namespace
+}  // namespace plandrix::engine::cmd::modify

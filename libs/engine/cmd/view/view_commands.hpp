@@ -1,0 +1,67 @@
+#pragma once
+
+// Zoom, pan, regeneration and direct view control with JSON parameters, and
+// the rows of the view family.
+
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/command_error.hpp"
+#include "engine/interactive.hpp"
+#include "engine/registry.hpp"
+#include "engine/session.hpp"
+#include "engine/view.hpp"
+#include "geom/extents.hpp"
+
+namespace plandrix::engine::cmd::view {
+
+// Earlier views a document keeps for "zoom previous".
+inline constexpr std::size_t kViewHistory = 50;
+
+// Stores a view for the space the user works in (the active floating
+// viewport, else the current space), pushing the view it replaces onto the
+// history unless they are equal. A view that is not valid is dropped.
+void set_current_view(DocumentEntry& entry, const View& view);
+
+// The box of the space being viewed: model space while a floating viewport
+// is active or no layout is current, else the current layout's paper space.
+std::expected<geom::Extents, CommandError> view_extents(const Session& session);
+
+// Fits the view in effect to a box (nothing for an invalid box), keeping
+// its twist, without margin.
+std::expected<void, CommandError> zoom_window(Session& session, const geom::Extents& box);
+
+// {mode, p1?, p2?, center?, height?, factor?, xp?, limits?, handles?}:
+// null, {"message": "No previous view saved."} or an error.
+std::expected<nlohmann::json, CommandError> zoom(Session& session, const nlohmann::json& params);
+
+// {delta} | {from, to} | {center}: null.
+std::expected<nlohmann::json, CommandError> pan(Session& session, const nlohmann::json& params);
+enum class PanDirection { Left, Right, Up, Down };
+// A quarter of the screen in the direction: null.
+std::expected<nlohmann::json, CommandError> pan_quarter(Session& session, PanDirection direction);
+
+// PAN at the command line: a base point, then a second point.
+class PanCommand : public InteractiveCommand {
+public:
+    std::string_view name() const override { return "PAN"; }
+    Prompt prompt(const Session& session) const override;
+    StepResult step(Session& session, const Input& input) override;
+
+    std::optional<doc::Vec2> base;
+};
+
+// {center, height, twist?: degrees}: null.
+std::expected<nlohmann::json, CommandError> view_set(Session& session, const nlohmann::json& params);
+// {center, height, twist (degrees), viewport: [canvas width, height]}.
+std::expected<nlohmann::json, CommandError> view_get(Session& session, const nlohmann::json& params);
+// {name: "Model" | layout name}: null.
+std::expected<nlohmann::json, CommandError> layout_set(Session& session, const nlohmann::json& params);
+
+// The rows of the view family.
+CommandList commands();
+
+}  // namespace plandrix::engine::cmd::view
