@@ -84,7 +84,7 @@ Document::Document() {
 
     scale_list = annotation_scales();
     raw_sections = make_shared_record<dxf_raw::RawSections>();
-    images = make_shared_record<ImageMap>();
+    image_cache = make_shared_record<ImageCache>();
 }
 
 Document Document::new_metric() {

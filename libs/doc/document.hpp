@@ -44,10 +44,20 @@
 
 namespace plandrix::doc {
 
-// The bytes of one raster image file.
-using ImageData = std::vector<std::uint8_t>;
-// Raster image data by image file path.
-using ImageMap = std::map<std::string, Shared<ImageData>, std::less<>>;
+// The pixels of one decoded raster image file, shared by reference between
+// the document's image cache and everything that paints it.
+struct DecodedImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Width × height pixels of red, green, blue and alpha bytes, rows from
+    // the top down.
+    std::vector<std::uint8_t> pixels;
+    // The colour bytes are already multiplied by alpha (never so for a
+    // decoded file).
+    bool premultiplied = false;
+};
+// Decoded images by the path text exactly as image entities store it.
+using ImageCache = std::map<std::string, Shared<DecodedImage>, std::less<>>;
 // Block definitions by name, in byte order of the names.
 using BlockMap = std::map<std::string, Shared<Block>, std::less<>>;
 // Attribute displacements by upper-cased attribute tag.
@@ -87,7 +97,9 @@ public:
     std::optional<RefEditState> refedit;
     // What a DXF reader kept because the document does not model it.
     Shared<dxf_raw::RawSections> raw_sections;
-    Shared<ImageMap> images;
+    // The decoded pictures of the files image entities name; part of the
+    // model, so an undo step brings back the cache that went with it.
+    Shared<ImageCache> image_cache;
     Header header;
     BlockMap blocks;
     // The next handle that `add_entity` gives out; it only grows.

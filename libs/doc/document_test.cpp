@@ -101,9 +101,9 @@ TEST(NewDrawing, ImperialHoldsTheDefaultTablesAndAnEmptyHeader) {
     EXPECT_FALSE(doc.active_layout.has_value());
     EXPECT_FALSE(doc.refedit.has_value());
     EXPECT_FALSE(doc.fonts_as_files);
-    ASSERT_TRUE(doc.raw_sections && doc.images);
+    ASSERT_TRUE(doc.raw_sections && doc.image_cache);
     EXPECT_EQ(*doc.raw_sections, dxf_raw::RawSections{});
-    EXPECT_TRUE(doc.images->empty());
+    EXPECT_TRUE(doc.image_cache->empty());
 }
 
 TEST(NewDrawing, ParametricSettingsOfBothKinds) {
@@ -364,7 +364,7 @@ TEST(DocumentCopy, SharesStoresBlocksAndDataUntilWritten) {
     EXPECT_EQ(copy.layouts[0].entities.groups()[0].get(), doc.layouts[0].entities.groups()[0].get());
     EXPECT_EQ(copy.blocks.at("B").get(), doc.blocks.at("B").get());
     EXPECT_EQ(copy.raw_sections.get(), doc.raw_sections.get());
-    EXPECT_EQ(copy.images.get(), doc.images.get());
+    EXPECT_EQ(copy.image_cache.get(), doc.image_cache.get());
 
     // A change through the copy stays in the copy.
     const Entity* before = doc.entity(Handle{256});
@@ -383,8 +383,8 @@ TEST(DocumentCopy, SharesStoresBlocksAndDataUntilWritten) {
     EXPECT_NE(copy.entity(Handle{300}), nullptr);
     EXPECT_EQ(copy.model.len(), 3000u);
 
-    make_mut(copy.images)["a.png"] = make_shared_record<ImageData>(ImageData{1, 2, 3});
-    EXPECT_TRUE(doc.images->empty());
+    make_mut(copy.image_cache)["a.png"] = make_shared_record<DecodedImage>(DecodedImage{1, 1, {1, 2, 3, 4}});
+    EXPECT_TRUE(doc.image_cache->empty());
 }
 
 // ---------------------------------------------------------------------------

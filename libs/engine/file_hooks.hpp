@@ -33,9 +33,16 @@ struct SaveRequest {
 using SaveHook =
     std::function<std::expected<std::string, std::string>(const doc::Document&, std::string_view, const SaveRequest&)>;
 
+// The bytes of a raster file (PNG, JPEG, BMP, TIFF) -> its pixels, or the
+// decoder's own message ("not a PNG, JPEG, BMP or TIFF file", "the image is
+// empty", ...). Called from several threads at once.
+using DecodeImageHook = std::function<std::expected<doc::DecodedImage, std::string>(std::span<const std::uint8_t>)>;
+
 struct FileHooks {
     OpenHook open;
     SaveHook save;
+    // Empty in a build without a raster decoder.
+    DecodeImageHook decode_image;
 };
 
 void install(FileHooks hooks);

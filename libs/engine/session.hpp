@@ -300,6 +300,11 @@ public:
     // Runs the request under a fault guard; a fault leaves the document list
     // as it was.
     std::expected<std::size_t, CommandError> open_document_guarded(const OpenRequest& request);
+    // Reads and decodes the image files a just-opened document names into
+    // its image cache, on up to four threads; what could not be loaded gets
+    // one history line per file. An unmodified drawing stays unmodified; an
+    // index naming no document does nothing.
+    void load_images(std::size_t index);
     std::expected<geom::Extents, CommandError> extents_or_limits() const;
     std::expected<void, CommandError> zoom_extents();
     std::expected<void, CommandError> zoom_at(double factor, doc::Vec2 point);

@@ -1,19 +1,13 @@
 #pragma once
 
-// A decoded raster picture as display lists carry it for painting.
+// A decoded raster picture as display lists carry it for painting: the very
+// record the document's image cache holds, so drawing an image shares its
+// pixels instead of copying them.
 
-#include <cstdint>
-#include <vector>
+#include "doc/document.hpp"
 
 namespace plandrix::render {
 
-struct Picture {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    // Width × height pixels of R, G, B, A bytes, rows from the top down.
-    std::vector<std::uint8_t> rgba;
-    // The colour bytes are already multiplied by alpha.
-    bool premultiplied = false;
-};
+using Picture = doc::DecodedImage;
 
 }  // namespace plandrix::render

@@ -431,7 +431,7 @@ void Painter::draw_image(const Primitive& p, std::span<const Vec2> pts) {
     const Picture* pic = item.picture.get();
     if (pic == nullptr || pic->width < 1 || pic->height < 1 || pic->width > 536870911u) return;
     const std::size_t bytes = std::size_t{pic->width} * pic->height * 4;
-    if (pic->rgba.size() < bytes) return;
+    if (pic->pixels.size() < bytes) return;
 
     const auto& pl = item.placement;
     const Vec2 origin = to_pixel({pl[0], pl[1]});
@@ -454,7 +454,7 @@ void Painter::draw_image(const Primitive& p, std::span<const Vec2> pts) {
     if (pic->width > 32767 || pic->height > 32767) return;
     std::vector<std::uint32_t> argb;
     if (!try_resize(argb, std::size_t{pic->width} * pic->height)) return;
-    const std::uint8_t* src = pic->rgba.data();
+    const std::uint8_t* src = pic->pixels.data();
     for (std::size_t i = 0; i < argb.size(); ++i, src += 4) {
         std::uint32_t r = src[0], g = src[1], b = src[2], a = src[3];
         if (!pic->premultiplied) {

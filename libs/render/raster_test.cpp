@@ -238,7 +238,7 @@ Primitive& add_image(ListWriter& w, std::array<std::uint8_t, 4> rgba, bool premu
     auto pic = std::make_shared<Picture>();
     pic->width = 2;
     pic->height = 2;
-    for (int i = 0; i < 4; ++i) pic->rgba.insert(pic->rgba.end(), rgba.begin(), rgba.end());
+    for (int i = 0; i < 4; ++i) pic->pixels.insert(pic->pixels.end(), rgba.begin(), rgba.end());
     pic->premultiplied = premultiplied;
     ImageItem item;
     item.picture = pic;

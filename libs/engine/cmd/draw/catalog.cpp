@@ -4,6 +4,8 @@
 
 #include "engine/cmd/draw/circle.hpp"
 #include "engine/cmd/draw/ellipse.hpp"
+#include "engine/cmd/draw/image_attach.hpp"
+#include "engine/cmd/draw/image_list.hpp"
 #include "engine/cmd/draw/line.hpp"
 #include "engine/cmd/draw/pline.hpp"
 #include "engine/cmd/draw/text.hpp"
@@ -40,7 +42,8 @@ std::optional<std::string> document_open_guard(const Session& session) { return 
 // The rows keep this order; a command's row is added here, at its place,
 // once the command exists:
 //   line, pline, circle, arc, rectang, polygon, ellipse, point,
-//   point.multiple, xline, ray, spline, donut, solid, text, mtext.
+//   point.multiple, xline, ray, spline, donut, solid, text, mtext;
+// then the raster image rows imageattach and image.
 CommandList commands() {
     CommandList rows;
     // 1. line
@@ -74,6 +77,20 @@ CommandList commands() {
                             "{at, text, height?, rotation? (degrees), justify?: L|C|R|M|TL|TC|TR|ML|MC|MR|BL|BC|BR}",
                             &make_text_command, &text_run));
     // 16. mtext
+    // Raster images, after the sixteen: JSON runs only.
+    rows.push_back(draw_row("imageattach", "Raster Image Reference...", {}, {"iat"},
+                            "{path: PNG/JPEG/BMP/TIFF file (saved as given; a relative path is relative to this "
+                            "drawing's folder), data?: base64 file contents (instead of reading `path`), at?: [x,y] "
+                            "lower-left corner (default 0,0), scale?: number (default 1: the image is one drawing unit "
+                            "wide), width?: width in drawing units (instead of `scale`), rotation? (degrees), name? "
+                            "(default: the file name)} → {name, handle, path, pixels: [w, h], size: [w, h]}",
+                            nullptr, &cmd::draw::image_attach_run));
+    CommandSpec image_list = draw_row("image", "Raster Images", {}, {"im"},
+                                      "{} → {images: [{name, path, foundAt, status: Loaded|Not Found|Not loaded, "
+                                      "references, pixels?: [w, h]}]}",
+                                      nullptr, &cmd::draw::image_list_run);
+    image_list.records_undo = false;
+    rows.push_back(std::move(image_list));
     return rows;
 }
 

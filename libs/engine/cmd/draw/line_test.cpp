@@ -434,9 +434,12 @@ TEST(DrawCatalog, LineRow) {
     Session idle;
     for (const CommandSpec& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_TRUE(r.factory);
+        // The raster image rows run over JSON only; the image list changes
+        // nothing.
+        const bool json_only = r.name == "imageattach" || r.name == "image";
+        EXPECT_EQ(static_cast<bool>(r.factory), !json_only);
         EXPECT_TRUE(r.run);
-        EXPECT_TRUE(r.records_undo);
+        EXPECT_EQ(r.records_undo, r.name != "image");
         EXPECT_FALSE(r.transparent);
         EXPECT_FALSE(r.accelerator);
         ASSERT_TRUE(r.guard);
@@ -450,7 +453,8 @@ TEST(DrawCatalog, RowsKeepTheCatalogOrder) {
     // Rows come in as their commands are built, always at their place.
     const std::vector<std::string> order = {"line",   "pline",          "circle", "arc",   "rectang", "polygon",
                                             "ellipse", "point",         "point.multiple", "xline", "ray",
-                                            "spline", "donut",          "solid",  "text",  "mtext"};
+                                            "spline", "donut",          "solid",  "text",  "mtext",  "imageattach",
+                                            "image"};
     std::size_t next = 0;
     for (const CommandSpec& r : commands()) {
         const auto at = std::find(order.begin() + static_cast<std::ptrdiff_t>(next), order.end(), r.name);

@@ -379,6 +379,7 @@ std::expected<nlohmann::json, CommandError> open(Session& session, const nlohman
         if (!bytes) return std::unexpected(invalid("open", fmt::format("{}: {}", *path, bytes.error())));
         auto index = open_bytes(session, *bytes, *path, *path);
         if (!index) return std::unexpected(index.error());
+        session.load_images(*index);
         return open_result(session, *index, true);
     }
     if (auto data = text_param(params, "data")) {
@@ -387,6 +388,7 @@ std::expected<nlohmann::json, CommandError> open(Session& session, const nlohman
         const std::string name = text_param(params, "name").value_or("Drawing.dxf");
         auto index = open_bytes(session, *bytes, name, std::nullopt);
         if (!index) return std::unexpected(index.error());
+        session.load_images(*index);
         return open_result(session, *index, false);
     }
     return std::unexpected(invalid("open", "`path` or `data` (base64) is required"));

@@ -9,6 +9,7 @@
 #include "dxf/version.hpp"
 #include "engine/file_hooks.hpp"
 #include "io/open.hpp"
+#include "io/raster/load_image.hpp"
 #include "io/save.hpp"
 #include "io/dxf_write/dwg_save.hpp"
 
@@ -38,6 +39,18 @@ inline void install_io_file_hooks() {
         auto bytes = io::dxf_bytes(document, io::DxfSaveOptions{version, request.binary});
         if (!bytes) return std::unexpected(bytes.error().message());
         return std::move(*bytes);
+    };
+    hooks.decode_image = [](std::span<const std::uint8_t> bytes) -> std::expected<doc::DecodedImage, std::string> {
+        auto decoded = io::raster::load_image(bytes);
+        if (!decoded) {
+            // The decoder's errors read "image: {reason}"; callers name the
+            // file themselves and want the reason alone.
+            std::string message = decoded.error().message();
+            constexpr std::string_view kPrefix = "image: ";
+            if (message.starts_with(kPrefix)) message.erase(0, kPrefix.size());
+            return std::unexpected(std::move(message));
+        }
+        return doc::DecodedImage{decoded->width, decoded->height, std::move(decoded->pixels), false};
     };
     file_hooks::install(std::move(hooks));
 }
