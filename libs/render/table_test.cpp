@@ -230,7 +230,9 @@ TEST(TableLayout, BrokenTableKeepsRowStylesAndReportsWholeTableRows) {
         EXPECT_EQ(text.text, std::to_string(text.row));
         const int want_align = text.row <= 1 ? 5 : 4;
         EXPECT_EQ(text.align, want_align) << text.row;
-        if (text.row == 0) EXPECT_DOUBLE_EQ(text.height, 1.4 * 0.18);
+        if (text.row == 0) {
+            EXPECT_DOUBLE_EQ(text.height, 1.4 * 0.18);
+        }
     }
     EXPECT_EQ(rows, (std::vector<std::size_t>{0, 1, 2, 0, 1, 3, 0, 1, 4, 0, 1, 5}));
     // The second part sits beside the first.
@@ -240,8 +242,12 @@ TEST(TableLayout, BrokenTableKeepsRowStylesAndReportsWholeTableRows) {
 TEST(TableLayout, BrokenPartCutsMergesToItsConsecutiveRows) {
     const doc::Document d;
     doc::Table t = grid(4, 2);
-    t.cells[1][0] = {.text = "M", .merged = std::pair{3u, 1u}};
-    t.breaks = doc::TableBreak{.enabled = true, .repeat_top = false, .height = 2.0};
+    t.cells[1][0].text = "M";
+    t.cells[1][0].merged = std::pair{3u, 1u};
+    t.breaks = doc::TableBreak{};
+    t.breaks->enabled = true;
+    t.breaks->repeat_top = false;
+    t.breaks->height = 2.0;
     const TableLayout l = layout_table(d, t);
     // Parts: rows 0–1 and rows 2–3. Row 1 starts a merge over three rows; in
     // its part only itself follows, so it is no longer merged: the part's

@@ -94,12 +94,6 @@ ojson array_params_json(const doc::ArrayParams& a) {
     return out;
 }
 
-std::optional<PayloadStrings> strings_of(const ojson& j) {
-    const std::string text = compact_json(j);
-    if (text.empty()) return std::nullopt;
-    return payload_strings(text);
-}
-
 }  // namespace
 
 std::string compact_json(const ojson& j) {

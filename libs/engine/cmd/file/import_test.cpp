@@ -51,7 +51,7 @@ protected:
             [this](std::span<const std::uint8_t>, std::string_view) -> std::expected<doc::Document, std::string> {
                 return source_;
             },
-            nullptr});
+            nullptr, nullptr});
         session_.new_document(false);
     }
     void TearDown() override {
@@ -219,7 +219,7 @@ TEST_F(Import, NoDocumentAndNoReader) {
         [](std::span<const std::uint8_t>, std::string_view name) -> std::expected<doc::Document, std::string> {
             return std::unexpected(fmt::format("unsupported file type `{}`", name));
         },
-        nullptr});
+        nullptr, nullptr});
     r = import_drawing(session_, json{{"data", "eA=="}, {"name", "x.abc"}});
     EXPECT_EQ(r.error().message(), "invalid parameters for `import`: unsupported file type `x.abc`");
 }
