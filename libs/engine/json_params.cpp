@@ -39,7 +39,7 @@ std::optional<doc::Handle> handle_value(const json& value) {
 
 CommandError not_a_handle(std::string_view key, const json& value) {
     return CommandError::plain(
-        fmt::format("`{}`: {} is not an object handle (a hex string such as \"1A2\")", key, value.dump()));
+        fmt::format("`{}`: {} is not an object handle (a hex string such as \"1A2\")", key, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ std::optional<std::vector<doc::Vec2>> points_param_by_key(const json& params, st
 std::expected<std::vector<doc::Handle>, CommandError> handle_list_param(const json& list) {
     if (!list.is_array()) {
         return std::unexpected(
-            CommandError::plain(fmt::format("`handles` must be an array of object handles, got {}", list.dump())));
+            CommandError::plain(fmt::format("`handles` must be an array of object handles, got {}", list.dump(-1, ' ', false, json::error_handler_t::replace))));
     }
     std::vector<doc::Handle> handles;
     handles.reserve(list.size());

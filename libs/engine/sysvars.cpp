@@ -184,7 +184,7 @@ bool set_polaraddang(Settings& s, const json& v) {
     if (v.is_string()) {
         text = v.get<std::string>();
     } else if (v.is_number_integer()) {
-        text = v.dump();
+        text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else if (v.is_number_float()) {
         text = doc::text::format_f64_fixed(v.get<double>());
     } else {
@@ -523,7 +523,7 @@ std::expected<void, CommandError> set_header_var(doc::Document& document, std::s
                 }
             } else if constexpr (std::is_same_v<K, doc::HeaderValue::Text>) {
                 if (value.is_number()) {
-                    stored = doc::HeaderValue::Text{value.dump()};
+                    stored = doc::HeaderValue::Text{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
                 } else if (value.is_string()) {
                     stored = doc::HeaderValue::Text{value.get<std::string>()};
                 }
