@@ -9,7 +9,9 @@ namespace {
 
 doc::TableStyle applied(std::string_view text) {
     doc::TableStyle style;
-    style.cell_styles.push_back(doc::CellStyle{.name = "FromGroups"});
+    doc::CellStyle from_groups;
+    from_groups.name = "FromGroups";
+    style.cell_styles.push_back(from_groups);
     if (const auto styles = cell_styles_from_json(text)) apply_cell_styles(*styles, style);
     return style;
 }
@@ -17,7 +19,10 @@ doc::TableStyle applied(std::string_view text) {
 TEST(CellStylesPayload, WritesEveryMemberInOrder) {
     doc::TableStyle style;
     EXPECT_FALSE(cell_styles_text(style));
-    doc::CellStyle s{.name = "Note", .text_height = std::nan(""), .fill = doc::Color::true_color({255, 128, 0})};
+    doc::CellStyle s;
+    s.name = "Note";
+    s.text_height = std::nan("");
+    s.fill = doc::Color::true_color({255, 128, 0});
     s.borders.left = {false, doc::Color::index(1), doc::Lineweight{doc::Lineweight::Mm100{35}}};
     s.format = doc::CellFormat::Percent;
     style.cell_styles.push_back(s);

@@ -52,12 +52,13 @@ TEST(TableExtraPayload, MissingMembersTakeThePayloadDefaults) {
     auto e = table_extra_from_json(R"({"v":1,"breaks":{},"link":null})");
     ASSERT_TRUE(e) << e.error().message;
     ASSERT_TRUE(e->breaks);
-    const doc::TableBreak want{.enabled = false,
-                               .direction = doc::BreakDirection::Right,
-                               .repeat_top = true,
-                               .repeat_bottom = false,
-                               .height = 0.0,
-                               .spacing = 0.5};
+    doc::TableBreak want;
+    want.enabled = false;
+    want.direction = doc::BreakDirection::Right;
+    want.repeat_top = true;
+    want.repeat_bottom = false;
+    want.height = 0.0;
+    want.spacing = 0.5;
     EXPECT_EQ(*e->breaks, want);
     EXPECT_FALSE(e->link);
 
