@@ -24,8 +24,8 @@ View effective_view(const DocumentEntry& entry) {
     return entry.views.model;
 }
 
-void apply_view(DocumentEntry& entry, const View& view) {
-    if (!view.is_valid()) return;
+bool apply_view(DocumentEntry& entry, const View& view) {
+    if (!view.is_valid()) return false;
     if (active_viewport(entry) != nullptr) {
         const doc::Handle h = *entry.views.active_viewport;
         doc::Document& model = doc::make_mut(entry.model);
@@ -38,20 +38,34 @@ void apply_view(DocumentEntry& entry, const View& view) {
                 }
             });
         }
-        return;
+        return true;
     }
     if (const std::string* layout = entry.current_space.layout_name()) {
         entry.views.layouts.insert_or_assign(*layout, view);
     } else {
         entry.views.model = view;
     }
+    return true;
 }
 
-double active_viewport_scale(const DocumentEntry& entry, double default_scale) {
-    const doc::Viewport* vp = active_viewport(entry);
-    if (vp == nullptr) return default_scale;
-    const double scale = vp->view_height / vp->height;
-    return std::isfinite(scale) && scale > 0.0 ? scale : default_scale;
+void push_view_history(DocumentEntry& entry, const View& view) {
+    auto& history = entry.views.history;
+    history.push_back(view);
+    if (history.size() > kViewHistory)
+        history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - kViewHistory));
+}
+
+bool set_current_view(DocumentEntry& entry, const View& view) {
+    if (!view.is_valid()) return false;
+    const View before = effective_view(entry);
+    if (!apply_view(entry, view)) return false;
+    if (view != before) push_view_history(entry, before);
+    return true;
+}
+
+double viewport_aspect(const DocumentEntry& entry, double default_aspect) {
+    if (const doc::Viewport* vp = active_viewport(entry)) return vp->width / vp->height;
+    return default_aspect;
 }
 
 }  // namespace plandrix::engine

@@ -18,21 +18,22 @@
 
 namespace plandrix::engine::cmd::view {
 
-// Earlier views a document keeps for "zoom previous".
-inline constexpr std::size_t kViewHistory = 50;
-
-// Stores a view for the space the user works in (the active floating
-// viewport, else the current space), pushing the view it replaces onto the
-// history unless they are equal. A view that is not valid is dropped.
-void set_current_view(DocumentEntry& entry, const View& view);
-
 // The box of the space being viewed: model space while a floating viewport
 // is active or no layout is current, else the current layout's paper space.
 std::expected<geom::Extents, CommandError> view_extents(const Session& session);
 
+// The box grown on every side by `share` of its larger side; an empty box
+// stays empty.
+geom::Extents grown_box(geom::Extents box, double share);
+
 // Fits the view in effect to a box (nothing for an invalid box), keeping
 // its twist, without margin.
 std::expected<void, CommandError> zoom_window(Session& session, const geom::Extents& box);
+
+// The view height a scale factor asks for: {factor, xp?, limits?} (`xp`:
+// paper units per model unit in the active viewport; `limits`: relative to
+// the view of the limits; else relative to `height`).
+std::expected<double, CommandError> zoom_factor_height(Session& session, const nlohmann::json& params, double height);
 
 // {mode, p1?, p2?, center?, height?, factor?, xp?, limits?, handles?}:
 // null, {"message": "No previous view saved."} or an error.

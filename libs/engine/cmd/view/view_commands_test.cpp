@@ -231,8 +231,21 @@ TEST(ViewRows, NamesAliasesAndFlags) {
     EXPECT_EQ(resolve_command("re"), "regen");
     for (const char* name : {"zoom", "zoom.window", "zoom.in", "pan", "pan.left", "redraw"})
         EXPECT_TRUE(find_command(name)->transparent) << name;
-    for (const char* name : {"regen", "regenall", "view.set", "view.get", "layout.set"})
+    for (const char* name : {"regen", "regenall", "dview", "view.set", "view.get", "layout.set"})
         EXPECT_FALSE(find_command(name)->transparent) << name;
+    EXPECT_EQ(resolve_command("dv"), "dview");
+    const std::vector<std::string> order{"zoom",     "zoom.realtime", "zoom.dynamic", "zoom.previous", "zoom.window",
+                                         "zoom.in",  "zoom.out",      "zoom.all",     "zoom.extents",  "zoom.object",
+                                         "pan",      "pan.left",      "pan.right",    "pan.up",        "pan.down",
+                                         "regen",    "regenall",      "redraw",       "dview",         "view.set",
+                                         "view.get", "layout.set"};
+    const CommandList rows = commands();
+    ASSERT_GE(rows.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(rows[i].name, order[i]) << i;
+    for (const char* name : {"zoom", "zoom.realtime", "zoom.dynamic", "zoom.window", "zoom.object", "pan", "dview"})
+        EXPECT_TRUE(find_command(name)->factory) << name;
+    for (const char* name : {"zoom.previous", "zoom.in", "zoom.all", "pan.left", "view.set"})
+        EXPECT_FALSE(find_command(name)->factory) << name;
     for (const CommandSpec& row : commands()) {
         if (row.name.find("vports") == std::string::npos) {
             EXPECT_FALSE(row.records_undo) << row.name;
