@@ -80,7 +80,11 @@ std::string_view year_of(std::string_view acadver) {
 std::string save_version_for_path(const Session& session, std::string_view path) {
     std::string version = "AC1032";
     if (const DocumentEntry* doc = session.current_document()) {
-        if (auto own = parse_release(doc->model->header.get_str("ACADVER", ""))) version = *own;
+        // Releases before 2004 are all saved as 2000; an unreadable one as 2018.
+        const doc::HeaderValue* own = doc->model->header.get("ACADVER");
+        const auto* text = own != nullptr ? std::get_if<doc::HeaderValue::Text>(&own->value) : nullptr;
+        const dxf::DxfVersion v = text != nullptr ? dxf::version_from_acadver(text->value) : dxf::DxfVersion::Unknown;
+        if (v != dxf::DxfVersion::Unknown) version = dxf::version_name(v);
     }
     if (extension_of(path) != "dxf" && version == "AC1015") version = "AC1018";
     return version;
@@ -207,7 +211,8 @@ std::expected<SaveOptions, CommandError> save_options_from_json(std::string_view
         options.version = parse_release(text);
         if (!options.version)
             return std::unexpected(
-                invalid(command, fmt::format("unknown version `{}` (use 2000, 2004, 2007, 2010, 2013, 2018)", text)));
+                invalid(command, fmt::format("unknown version `{}` (use 2000, 2004, 2007, 2010, 2013, 2018)",
+                                             doc::text::first_chars(text, 40))));
     }
     auto binary = flag(command, params, "binary");
     if (!binary) return std::unexpected(binary.error());
