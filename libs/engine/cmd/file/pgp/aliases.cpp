@@ -150,11 +150,11 @@ LoadReport parse_pgp(std::string_view text, std::optional<std::string> file) {
             warn(number, fmt::format("{}: unknown command {}; skipped", alias, command));
             continue;
         }
-        std::erase_if(entries, [&](const auto& e) { return e.first == *checked; });
         if (entries.size() >= kMaxAliases) {
             warn(number, fmt::format("more than {} aliases; the rest are skipped", kMaxAliases));
             break;
         }
+        std::erase_if(entries, [&](const auto& e) { return e.first == *checked; });
         entries.emplace_back(std::move(*checked), std::move(*target));
     }
     Table& t = table();

@@ -41,6 +41,32 @@ TEST(AliasFile, ParsesDefinitionsAndExplainsEveryLineItSkips) {
     parse_pgp("", std::nullopt);
 }
 
+TEST(AliasFile, LimitsOnAliasesAndWarnings) {
+    std::string many;
+    for (int i = 0; i <= 10000; ++i) many += "a" + std::to_string(i) + ", *line\n";
+    many += "not a definition\n";
+    const LoadReport full = parse_pgp(many, std::nullopt);
+    EXPECT_EQ(full.loaded, 10000u);
+    // The reading stops at the line that would be one too many.
+    EXPECT_EQ(full.warnings, std::vector<std::string>{"line 10001: more than 10000 aliases; the rest are skipped"});
+    // A full table still takes new targets for its aliases, but no new alias.
+    Session session;
+    EXPECT_TRUE(aliasedit(session, nlohmann::json{{"set", {{"a1", "circle"}}}}));
+    auto refused = aliasedit(session, nlohmann::json{{"set", {{"zz", "circle"}}}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "invalid parameters for `aliasedit`: more than 10000 aliases");
+
+    std::string bad;
+    for (int i = 0; i < 150; ++i) bad += "nocomma\n";
+    bad += std::string(4097, 'x') + ",*line\n";
+    const LoadReport warned = parse_pgp(bad, std::nullopt);
+    ASSERT_EQ(warned.warnings.size(), 100u);
+    EXPECT_EQ(warned.warnings.back(), "line 100: `nocomma` is not ALIAS, *COMMAND; skipped");
+    EXPECT_EQ(parse_pgp(std::string(4097, 'x') + "\n", std::nullopt).warnings,
+              std::vector<std::string>{"line 1: line too long; skipped"});
+    parse_pgp("", std::nullopt);
+}
+
 TEST(AliasFile, ReinitReloadsTheFileLoadedLast) {
     const std::string path = ::testing::TempDir() + "/aliases-" + std::to_string(::getpid()) + ".pgp";
     std::ofstream(path) << "q, *qsave\n";
