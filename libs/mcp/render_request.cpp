@@ -149,40 +149,36 @@ std::expected<nlohmann::json, std::string> render_current_drawing(const engine::
     auto options = render_options_from_json(drawing, params);
     if (!options) return std::unexpected(options.error());
 
-    // Curves are drawn to about half a pixel of the expected scale: the
-    // window's when there is one, else the space's extents fitted.
-    render::RenderSettings settings;
-    settings.plot_style_table = options->plot_style;
-    double expected_scale = 0.0;
-    if (window) {
-        settings.window = std::array<double, 4>{window->min_x, window->min_y, window->max_x, window->max_y};
-        expected_scale = render::image_size_for_window(*window, window_side(params, "width"),
-                                                       window_side(params, "height"))
-                             .scale;
-    } else if (const geom::Extents e = drawing.extents(entry->current_space); !e.is_empty()) {
-        expected_scale =
-            render::fit_view(render::Rect{e.min.x, e.min.y, e.max.x, e.max.y}, width, height, kFitMargin).scale;
-    }
-    if (std::isfinite(expected_scale) && expected_scale > 0.0) {
-        const double half_pixel = 0.5 / expected_scale;
-        if (std::isfinite(half_pixel) && half_pixel > 0.0) settings.curve_tolerance = half_pixel;
-    }
-    const render::DisplayList list = render::build_display_list(drawing, entry->current_space, settings, false);
-
-    render::FitView fit;
     const auto fit_param = params.is_object() ? params.find("fit") : params.end();
     const bool fit_false = params.is_object() && fit_param != params.end() && fit_param->is_boolean() &&
                            !fit_param->get<bool>();
+    // The view is known before the build except when the drawing is fitted;
+    // the space's extents stand in for the list's to choose the detail.
+    render::FitView fit;
+    bool scale_known = true;
     if (window) {
         fit = render::image_size_for_window(*window, window_side(params, "width"), window_side(params, "height"));
     } else if (fit_false) {
-        const engine::View view = shown_view(*entry);
-        fit.centre_x = view.centre.x;
-        fit.centre_y = view.centre.y;
-        fit.scale = height / std::max(view.height, 1e-12);
+        const engine::View shown = shown_view(*entry);
+        fit.centre_x = shown.centre.x;
+        fit.centre_y = shown.centre.y;
+        fit.scale = height / std::max(shown.height, 1e-12);
         fit.width = width;
         fit.height = height;
+    } else if (const geom::Extents e = drawing.extents(entry->current_space); !e.is_empty()) {
+        fit = render::fit_view(render::Rect{e.min.x, e.min.y, e.max.x, e.max.y}, width, height, kFitMargin);
     } else {
+        scale_known = false;
+    }
+
+    // Curves are drawn to about half a pixel.
+    render::RenderSettings settings;
+    settings.plot_style_table = options->plot_style;
+    if (window) settings.window = std::array<double, 4>{window->min_x, window->min_y, window->max_x, window->max_y};
+    if (const double half_pixel = 0.5 / fit.scale; scale_known && std::isfinite(half_pixel) && half_pixel > 0.0)
+        settings.curve_tolerance = half_pixel;
+    const render::DisplayList list = render::build_display_list(drawing, entry->current_space, settings, false);
+    if (!window && !fit_false) {
         const render::Extents& e = list.extents;
         fit = render::fit_view(render::Rect{e.min_x, e.min_y, e.max_x, e.max_y}, width, height, kFitMargin);
     }
