@@ -186,6 +186,21 @@ TEST_F(ZoomCommandTest, ObjectZoomsToTheSelection) {
     EXPECT_EQ(view().centre, (doc::Vec2{0, 50}));
 }
 
+TEST_F(ZoomCommandTest, RunsTransparentlyInsideAnotherCommand) {
+    type("line");
+    type("0,0");
+    type("'zoom");
+    EXPECT_EQ(prompt(), "Specify corner of window, enter a scale factor (nX or nXP)");
+    type("2x");
+    EXPECT_DOUBLE_EQ(view().height, 5.0);
+    ASSERT_TRUE(session.active);
+    EXPECT_EQ(session.active->name, "line");
+    type("10,0");
+    type("");
+    EXPECT_FALSE(session.active);
+    EXPECT_EQ(entry().model->model.len(), 1u);
+}
+
 TEST(ScaleFactorText, FormsAndRefusals) {
     const struct {
         const char* text;
