@@ -89,6 +89,23 @@ TEST_F(DviewTest, EmptyPickShowsTheFigureAndPickedObjectsShowThemselves) {
     EXPECT_TRUE(session.active->command->preview(session, {0, 0}).empty());
 }
 
+TEST_F(DviewTest, DviewblockFillsTheFigureSquare) {
+    doc::Block block = doc::Block::named("DVIEWBLOCK");
+    doc::Entity content;
+    content.handle = doc::Handle{0x5000};
+    content.kind = doc::Line{{0, 0, 0}, {2, 1, 0}};
+    block.entities.insert(content);
+    doc::make_mut(entry().model).insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
+    start_at_options();
+    EXPECT_TRUE(session.active->command->preview(session, {0, 0}).empty());  // no house
+    const auto extra = session.active->command->preview_extra(session, {0, 0});
+    ASSERT_EQ(extra.size(), 1u);
+    const auto& shown = doc::get<doc::Insert>(extra.front().kind);
+    // The 2 × 1 block scaled to the 5-unit square centred on the view.
+    EXPECT_DOUBLE_EQ(shown.scale.x, 2.5);
+    EXPECT_EQ(shown.insert, (doc::Vec3{3.5, 3.25, 0}));
+}
+
 TEST_F(DviewTest, TwistPanZoomAndTheirUndo) {
     start_at_options();
     type("tw");

@@ -1,5 +1,6 @@
 #include "engine/cmd/view/zoom_command.hpp"
 
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,16 @@ TEST_F(ZoomCommandTest, RunsTransparentlyInsideAnotherCommand) {
     type("");
     EXPECT_FALSE(session.active);
     EXPECT_EQ(entry().model->model.len(), 1u);
+}
+
+TEST_F(ZoomCommandTest, ScriptOfViewCommands) {
+    ASSERT_TRUE(session.run_script("z\nw\n0,0\n12,2\n; a comment\ndview\n\ntw\n90\nz\n2\n\n'z c 1,1 3\n"));
+    EXPECT_FALSE(session.active);
+    EXPECT_EQ(view().centre, (doc::Vec2{1, 1}));
+    EXPECT_DOUBLE_EQ(view().height, 3.0);
+    EXPECT_NEAR(view().twist, std::numbers::pi / 2, 1e-12);
+    ASSERT_TRUE(session.run_command_json("zoom.previous", json::object()));
+    EXPECT_DOUBLE_EQ(view().height, 4.0);  // DVIEW's zoom halved the window's 8
 }
 
 TEST(ScaleFactorText, FormsAndRefusals) {
