@@ -382,14 +382,41 @@ std::expected<json, CommandError> layout_set(Session& session, const json& param
     return json(nullptr);
 }
 
+std::expected<json, CommandError> zoom_run(Session& session, const json& params) { return zoom(session, params); }
+
+std::expected<json, CommandError> zoom_mode_run(Session& session, std::string_view mode) {
+    return zoom(session, json{{"mode", mode}});
+}
+
+std::expected<json, CommandError> zoom_with_mode(Session& session, const json& params, std::string_view mode) {
+    return zoom(session, with_mode(params, mode));
+}
+
+std::expected<json, CommandError> zoom_object(Session& session, const json& params) {
+    const json* h = param_value(params, "handles");
+    return zoom(session, json{{"mode", "object"}, {"handles", h != nullptr ? *h : json(nullptr)}});
+}
+
 namespace {
 
-std::expected<json, CommandError> bump_revision(Session& session, json answer) {
+// The canvas watches the revision and draws again when it moves.
+json bump_revision(Session& session, json answer) {
     if (DocumentEntry* entry = session.current_document()) ++entry->revision;
     return answer;
 }
 
 }  // namespace
+
+std::expected<json, CommandError> regen(Session& session, const json&) {
+    if (auto r = recalculate_tables(session); !r) return std::unexpected(r.error());
+    return bump_revision(session, json{{"message", "Regenerating model."}});
+}
+
+std::expected<json, CommandError> regenall(Session& session, const json&) {
+    return bump_revision(session, json{{"message", "Regenerating all viewports."}});
+}
+
+std::expected<json, CommandError> redraw(Session& session, const json&) { return bump_revision(session, json(nullptr)); }
 
 CommandList commands() {
     CommandList rows;
@@ -399,10 +426,10 @@ CommandList commands() {
                                     std::move(params_doc), std::move(run), {.transparent = transparent}));
     };
     const auto mode_run = [](std::string mode) -> CommandRun {
-        return [mode](Session& s, const json&) { return zoom(s, json{{"mode", mode}}); };
+        return [mode](Session& s, const json&) { return zoom_mode_run(s, mode); };
     };
     const auto with_mode_run = [](std::string mode) -> CommandRun {
-        return [mode](Session& s, const json& p) { return zoom(s, with_mode(p, mode)); };
+        return [mode](Session& s, const json& p) { return zoom_with_mode(s, p, mode); };
     };
     const auto quarter = [](PanDirection d) -> CommandRun {
         return [d](Session& s, const json&) { return pan_quarter(s, d); };
@@ -425,7 +452,7 @@ CommandList commands() {
         "factor?, xp?: bool (scale relative to paper space: in a viewport, `factor` paper units per model unit), "
         "limits?: bool (scale relative to the limits)} (center/dynamic: `center` + `height`, or `factor` with "
         "`xp`/`limits`; realtime: `factor` about the view centre; typed: Enter at the first prompt starts Realtime)",
-        &zoom, true);
+        &zoom_run, true);
     rows.back().factory = typed_zoom(ZoomCommand::Kind::Plain, false);
     row("zoom.realtime", "Zoom Realtime", in_zoom("Realtime"), {},
         "{factor} (> 1 zooms in, about the view centre); interactive: drag up to zoom in, down to zoom out, Esc or "
@@ -438,18 +465,13 @@ CommandList commands() {
         with_mode_run("dynamic"), true);
     rows.back().factory = typed_zoom(ZoomCommand::Kind::Dynamic, false);
     row("zoom.previous", "Zoom Previous", in_zoom("Previous"), {}, "", mode_run("previous"), true);
-    row("zoom.window", "Zoom Window", in_zoom("Window"), {}, "{p1, p2}", &zoom, true);
+    row("zoom.window", "Zoom Window", in_zoom("Window"), {}, "{p1, p2}", &zoom_run, true);
     rows.back().factory = typed_zoom(ZoomCommand::Kind::Plain, true);
     row("zoom.in", "Zoom In", in_zoom("In"), {}, "", mode_run("in"), true);
     row("zoom.out", "Zoom Out", in_zoom("Out"), {}, "", mode_run("out"), true);
     row("zoom.all", "Zoom All", in_zoom("All"), {}, "", mode_run("all"), true);
     row("zoom.extents", "Zoom Extents", in_zoom("Extents"), {}, "", mode_run("extents"), true);
-    row("zoom.object", "Zoom Object", in_zoom("Object"), {}, "{handles?}",
-        [](Session& s, const json& p) {
-            const json* h = param_value(p, "handles");
-            return zoom(s, json{{"mode", "object"}, {"handles", h != nullptr ? *h : json(nullptr)}});
-        },
-        true);
+    row("zoom.object", "Zoom Object", in_zoom("Object"), {}, "{handles?}", &zoom_object, true);
     rows.back().factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
         return std::make_unique<edit::SelectThenRun>("zoom.object", "ZOOM");
     };
@@ -461,17 +483,9 @@ CommandList commands() {
     row("pan.right", "Pan Right", {"View", "Pan", "Right"}, {}, "", quarter(PanDirection::Right), true);
     row("pan.up", "Pan Up", {"View", "Pan", "Up"}, {}, "", quarter(PanDirection::Up), true);
     row("pan.down", "Pan Down", {"View", "Pan", "Down"}, {}, "", quarter(PanDirection::Down), true);
-    row("regen", "Regen", {"View", "Regen"}, {"re"}, "",
-        [](Session& s, const json&) -> std::expected<json, CommandError> {
-            if (auto r = recalculate_tables(s); !r) return std::unexpected(r.error());
-            return bump_revision(s, json{{"message", "Regenerating model."}});
-        },
-        false);
-    row("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "",
-        [](Session& s, const json&) { return bump_revision(s, json{{"message", "Regenerating all viewports."}}); },
-        false);
-    row("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "",
-        [](Session& s, const json&) { return bump_revision(s, json(nullptr)); }, true);
+    row("regen", "Regen", {"View", "Regen"}, {"re"}, "", &regen, false);
+    row("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "", &regenall, false);
+    row("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "", &redraw, true);
     row("dview", "DView", {}, {"dv"},
         "{twist: degrees counterclockwise} (DVIEW TWist: the Model tab's view twist, or the active layout viewport's, "
         "an undoable edit; not in Paper space)",

@@ -39,6 +39,16 @@ std::expected<double, CommandError> zoom_factor_height(Session& session, const n
 // null, {"message": "No previous view saved."} or an error.
 std::expected<nlohmann::json, CommandError> zoom(Session& session, const nlohmann::json& params);
 
+// The runs of the zoom rows: the parameters as given (zoom, zoom.window);
+// a fresh {"mode": M} (previous, in, out, all, extents); an object's mode
+// replaced (realtime, dynamic; other values passed on); only `handles`
+// passed on, else the selection (zoom.object).
+std::expected<nlohmann::json, CommandError> zoom_run(Session& session, const nlohmann::json& params);
+std::expected<nlohmann::json, CommandError> zoom_mode_run(Session& session, std::string_view mode);
+std::expected<nlohmann::json, CommandError> zoom_with_mode(Session& session, const nlohmann::json& params,
+                                                           std::string_view mode);
+std::expected<nlohmann::json, CommandError> zoom_object(Session& session, const nlohmann::json& params);
+
 // {delta} | {from, to} | {center}: null.
 std::expected<nlohmann::json, CommandError> pan(Session& session, const nlohmann::json& params);
 enum class PanDirection { Left, Right, Up, Down };
@@ -61,6 +71,13 @@ std::expected<nlohmann::json, CommandError> view_set(Session& session, const nlo
 std::expected<nlohmann::json, CommandError> view_get(Session& session, const nlohmann::json& params);
 // {name: "Model" | layout name}: null.
 std::expected<nlohmann::json, CommandError> layout_set(Session& session, const nlohmann::json& params);
+
+// Ask the canvas to draw again: {"message": "Regenerating model."} after
+// recalculating the drawing's tables, {"message": "Regenerating all
+// viewports."}, and null.
+std::expected<nlohmann::json, CommandError> regen(Session& session, const nlohmann::json& params);
+std::expected<nlohmann::json, CommandError> regenall(Session& session, const nlohmann::json& params);
+std::expected<nlohmann::json, CommandError> redraw(Session& session, const nlohmann::json& params);
 
 // The rows of the view family.
 CommandList commands();
