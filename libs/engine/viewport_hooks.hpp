@@ -19,11 +19,14 @@ namespace plandrix::engine {
 // current space, is a viewport and both its width and height exceed 1e-12.
 const doc::Viewport* active_viewport(const DocumentEntry& entry);
 
-// The active viewport's view, else the view of the current space.
+// The active viewport's view, else the view of the current space. For a
+// locked viewport, the paper view as seen through it in model terms.
 View effective_view(const DocumentEntry& entry);
 
 // Stores a view (when valid) for the active viewport, or for the current
-// space when none is active, without a history entry; true when stored.
+// space when none is active, without a history entry; true when stored. A
+// locked viewport is never edited: the paper view moves to show the view
+// through it.
 bool apply_view(DocumentEntry& entry, const View& view);
 
 // Earlier views a document keeps for "zoom previous".
@@ -39,8 +42,8 @@ void push_view_history(DocumentEntry& entry, const View& view);
 // that is not valid.
 bool set_current_view(DocumentEntry& entry, const View& view);
 
-// Width over height of the area the view fills: the active viewport's on
-// paper, else the default (the canvas's proportions).
+// Width over height of the area the view fills: the active unlocked
+// viewport's on paper, else the default (the canvas's proportions).
 double viewport_aspect(const DocumentEntry& entry, double default_aspect);
 
 // The view twist of the drawing's "*Active" tiled-viewport configuration as

@@ -225,6 +225,24 @@ TEST_F(DviewTest, LockedViewportRefusesATwist) {
     EXPECT_EQ(error("view.set", {{"center", {0, 0}}, {"height", 10}, {"twist", 30}}), "The viewport is locked.");
 }
 
+TEST_F(DviewTest, ZoomingALockedViewportMovesThePaperViewInstead) {
+    const doc::Handle h = enter_viewport(true);
+    const doc::Viewport before = viewport(h);
+    entry().views.layouts[layout()] = View{{5, 5}, 4, 0};  // the paper view shows the viewport whole
+    EXPECT_EQ(view(), (View{{100, 100}, 40, 0}));
+    ASSERT_TRUE(session.run_command_json("zoom.in", json::object()));
+    EXPECT_EQ(viewport(h), before);
+    EXPECT_EQ(entry().views.layouts[layout()], (View{{5, 5}, 2, 0}));
+    EXPECT_EQ(view(), (View{{100, 100}, 20, 0}));
+    ASSERT_TRUE(session.run_command_json("pan", {{"delta", {10, 0}}}));
+    EXPECT_EQ(entry().views.layouts[layout()].centre, (doc::Vec2{4, 5}));
+    ASSERT_TRUE(session.run_command_json("zoom.previous", json::object()));
+    ASSERT_TRUE(session.run_command_json("zoom.previous", json::object()));
+    EXPECT_EQ(entry().views.layouts[layout()], (View{{5, 5}, 4, 0}));
+    EXPECT_EQ(viewport(h), before);
+    EXPECT_TRUE(entry().undo.steps.empty());
+}
+
 TEST_F(DviewTest, JsonRunSetsTheTwist) {
     auto r = session.run_command_json("dview", {{"twist", -90}});
     ASSERT_TRUE(r);
