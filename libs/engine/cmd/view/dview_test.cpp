@@ -225,6 +225,20 @@ TEST_F(DviewTest, LockedViewportRefusesATwist) {
     EXPECT_EQ(error("view.set", {{"center", {0, 0}}, {"height", 10}, {"twist", 30}}), "The viewport is locked.");
 }
 
+TEST_F(DviewTest, ZoomInAViewportEditsItWithoutAnUndoStep) {
+    const doc::Handle h = enter_viewport();
+    // 2 paper units per model unit in a viewport 4 high on paper.
+    ASSERT_TRUE(session.run_command_json("zoom", {{"mode", "scale"}, {"factor", 2}, {"xp", true}}));
+    EXPECT_DOUBLE_EQ(viewport(h).view_height, 2.0);
+    // A window fits the viewport's own proportions (2:1).
+    ASSERT_TRUE(session.run_command_json("zoom", {{"mode", "w"}, {"p1", {0, 0}}, {"p2", {10, 1}}}));
+    EXPECT_DOUBLE_EQ(viewport(h).view_height, 5.0);
+    EXPECT_EQ(viewport(h).view_center, (doc::Vec2{5, 0.5}));
+    EXPECT_TRUE(entry().undo.steps.empty());
+    ASSERT_TRUE(session.run_command_json("zoom.previous", json::object()));
+    EXPECT_DOUBLE_EQ(viewport(h).view_height, 2.0);
+}
+
 TEST_F(DviewTest, ZoomingALockedViewportMovesThePaperViewInstead) {
     const doc::Handle h = enter_viewport(true);
     const doc::Viewport before = viewport(h);
