@@ -173,7 +173,7 @@ Prompt DviewCommand::prompt(const Session& session) const {
         return p;
     }
     case Step::Zoom:
-        return Prompt("Specify zoom scale factor", PromptAccept{.number = true, .text = true, .enter = true})
+        return Prompt("Specify zoom scale factor", PromptAccept{.number = true, .enter = true})
             .with_default("1");
     }
     return Prompt();

@@ -133,7 +133,7 @@ StepResult ZoomCommand::start_dynamic(Session& session) {
 
 Prompt ZoomCommand::prompt(const Session& session) const {
     const PromptAccept point_or_enter{.point = true, .enter = true};
-    const PromptAccept text_or_enter{.number = true, .text = true, .enter = true};
+    const PromptAccept typed_or_enter{.number = true, .enter = true};
     switch (state_) {
     case State::Initial: {
         if (first_corner_) {
@@ -144,7 +144,7 @@ Prompt ZoomCommand::prompt(const Session& session) const {
         }
         if (window_) return Prompt("Specify first corner", point_or_enter);
         return Prompt("Specify corner of window, enter a scale factor (nX or nXP)",
-                      PromptAccept{.point = true, .number = true, .text = true, .enter = true})
+                      PromptAccept{.point = true, .number = true, .enter = true})
             .with_keywords({"All", "Center", "Dynamic", "Extents", "Previous", "Scale", "Window", "Object"})
             .with_default("real time");
     }
@@ -153,10 +153,10 @@ Prompt ZoomCommand::prompt(const Session& session) const {
     case State::Magnification: {
         const DocumentEntry* entry = session.current_document();
         const double height = entry != nullptr ? effective_view(*entry).height : 1.0;
-        return Prompt("Enter magnification or height", text_or_enter).with_default_owned(units::format_number(height, 4));
+        return Prompt("Enter magnification or height", typed_or_enter).with_default_owned(units::format_number(height, 4));
     }
     case State::ScaleFactor:
-        return Prompt("Enter a scale factor (nX or nXP)", text_or_enter);
+        return Prompt("Enter a scale factor (nX or nXP)", typed_or_enter);
     case State::Realtime:
         return Prompt(std::string(kRealtimeZoomPrompt), PromptAccept{.enter = true});
     case State::DynamicPlace:
