@@ -259,7 +259,7 @@ bool ClipRegion::contains(double x, double y) const {
     // its crossing on that side: the margin covers the rounding of that x.
     const std::size_t row = row_of(y) * grid_;
     const double left_to = x + x_margin_, right_from = x - x_margin_;
-    const std::size_t left_end = column_of(left_to) + 1;  // columns [0, left_end)
+    const std::size_t left_end = column_of(left_to) + 1;    // columns [0, left_end)
     const std::size_t right_begin = column_of(right_from);  // columns [right_begin, grid_)
     bool odd = false;
     auto count = [&](std::uint32_t from, std::uint32_t to, bool right) {
@@ -269,7 +269,10 @@ bool ClipRegion::contains(double x, double y) const {
             if (counts_for(e.a, e.b, x, y) == right) odd = !odd;
         }
     };
-    if (left_end <= grid_ - right_begin) {
+    const std::uint32_t left_count = row_first_start_[row + left_end] - row_first_start_[row];
+    const std::uint32_t right_count = row_first_start_[row + grid_] - row_first_start_[row + right_begin] +
+                                      (cell_start_[row + right_begin + 1] - cell_start_[row + right_begin]);
+    if (left_count <= right_count) {
         // Straddling edges whose crossing is not right of x, each read in its
         // first column.
         count(row_first_start_[row], row_first_start_[row + left_end], false);
