@@ -59,6 +59,22 @@ TEST(ClipRegion, InsideTestOwnsLeftAndBottomEdges) {
         EXPECT_EQ(r->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
+// Coordinates near the top of the floating-point range are searched without
+// the grid; the rules stay the same.
+TEST(ClipRegion, HugeCoordinatesKeepTheSameRules) {
+    const double s = 1e152;
+    const auto r = ClipRegion::create({{0, 0}, {s, 0}, {s, s}, {0, s}});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->contains(0.5 * s, 0.5 * s));
+    EXPECT_TRUE(r->contains(0, 0.5 * s));
+    EXPECT_FALSE(r->contains(s, 0.5 * s));
+    EXPECT_FALSE(r->contains(0.5 * s, s));
+    const auto t = r->crossings({-s, 0.5 * s}, {2 * s, 0.5 * s});
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_NEAR(t[0], 1.0 / 3.0, 1e-12);
+    EXPECT_NEAR(t[1], 2.0 / 3.0, 1e-12);
+}
+
 TEST(ClipRegion, CrossingAtAVertexCountsOnce) {
     const auto r = ClipRegion::create(kSquare);
     const auto t = r->crossings({-1, -1}, {2, 2});
