@@ -240,7 +240,7 @@ std::optional<double> crossing_with(Vec2 a, Vec2 ab, Vec2 e0, Vec2 e1) {
 }
 
 // Sorted, each value within 1e-12 of the last one kept dropped (an edge
-// found in several bands or strips gives the same value each time).
+// found in several bands or cells gives the same value each time).
 void sort_and_merge(std::vector<double>& ts) {
     std::sort(ts.begin(), ts.end());
     std::size_t kept = 0;
