@@ -22,7 +22,6 @@ namespace {
 // Identities are unique in the whole process, not only in one session.
 std::atomic<std::uint64_t> next_identity{1};
 
-
 // A header variable as a point, else the fallback.
 doc::Vec2 header_point(const doc::Header& header, std::string_view name, doc::Vec2 fallback) {
     const doc::HeaderValue* v = header.get(name);
@@ -142,7 +141,8 @@ std::expected<void, CommandError> Session::zoom_extents() {
 }
 
 std::expected<void, CommandError> Session::set_view_twist(bool viewport, doc::Handle handle, double twist) {
-    if (!std::isfinite(twist)) return std::unexpected(CommandError::invalid_params("dview", "the twist must be a finite angle"));
+    if (!std::isfinite(twist))
+        return std::unexpected(CommandError::invalid_params("dview", "the twist must be a finite angle"));
     const double turned = reduce_view_twist(twist);
     DocumentEntry* entry = current_document();
     if (!viewport) {
@@ -156,7 +156,8 @@ std::expected<void, CommandError> Session::set_view_twist(bool viewport, doc::Ha
     if (entry != nullptr && entry->views.active_viewport == handle) active_vp = active_viewport(*entry);
     if (active_vp != nullptr && (std::isfinite(active_vp->twist) ? active_vp->twist : 0.0) == turned) return {};
     if (entry == nullptr) return std::unexpected(CommandError::no_document());
-    if (active_vp != nullptr && active_vp->locked) return std::unexpected(CommandError::plain("The viewport is locked."));
+    if (active_vp != nullptr && active_vp->locked)
+        return std::unexpected(CommandError::plain("The viewport is locked."));
     const doc::Store* store = entry->model->store(entry->current_space);
     const doc::Shared<doc::Entity>* record = store != nullptr ? store->get(handle) : nullptr;
     if (record == nullptr || !*record || !doc::holds_alternative<doc::Viewport>((*record)->kind)) return {};
@@ -189,7 +190,7 @@ std::expected<void, CommandError> Session::realtime_zoom(double dy) {
     const double steps = std::clamp(-dy / std::max(viewport_height * 0.5, 1.0), -16.0, 16.0);
     View view = effective_view(*entry);
     view.height = std::clamp(view.height / std::exp2(steps), 1e-9, 1e12);
-    if (view.is_valid()) apply_view(*entry, view);
+    apply_view(*entry, view);
     ++entry->revision;
     return {};
 }

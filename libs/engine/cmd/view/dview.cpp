@@ -242,7 +242,8 @@ StepResult DviewCommand::step(Session& session, const Input& input) {
         double angle = 0.0;
         if (point) {
             const doc::Vec2 d = *point - v.centre;
-            if (!(std::hypot(d.x, d.y) >= 1e-12)) return std::unexpected(CommandError::plain(std::string(kInvalidAngle)));
+            if (!(std::hypot(d.x, d.y) >= 1e-12))
+                return std::unexpected(CommandError::plain(std::string(kInvalidAngle)));
             angle = std::atan2(d.y, d.x);
         } else if (const std::string* typed = input.typed_text()) {
             const std::string text(doc::text::trim(*typed));

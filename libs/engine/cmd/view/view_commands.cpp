@@ -416,7 +416,9 @@ std::expected<json, CommandError> regenall(Session& session, const json&) {
     return bump_revision(session, json{{"message", "Regenerating all viewports."}});
 }
 
-std::expected<json, CommandError> redraw(Session& session, const json&) { return bump_revision(session, json(nullptr)); }
+std::expected<json, CommandError> redraw(Session& session, const json&) {
+    return bump_revision(session, json(nullptr));
+}
 
 CommandList commands() {
     CommandList rows;

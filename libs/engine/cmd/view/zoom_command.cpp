@@ -55,7 +55,8 @@ doc::EntityKind rectangle(doc::Vec2 a, doc::Vec2 b) {
 }
 
 doc::EntityKind centred_rectangle(doc::Vec2 centre, double width, double height) {
-    return rectangle({centre.x - width / 2.0, centre.y - height / 2.0}, {centre.x + width / 2.0, centre.y + height / 2.0});
+    return rectangle({centre.x - width / 2.0, centre.y - height / 2.0},
+                     {centre.x + width / 2.0, centre.y + height / 2.0});
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ Prompt ZoomCommand::prompt(const Session& session) const {
     case State::Magnification: {
         const DocumentEntry* entry = session.current_document();
         const double height = entry != nullptr ? effective_view(*entry).height : 1.0;
-        return Prompt("Enter magnification or height", typed_or_enter).with_default_owned(units::format_number(height, 4));
+        return Prompt("Enter magnification or height", typed_or_enter)
+            .with_default_owned(units::format_number(height, 4));
     }
     case State::ScaleFactor:
         return Prompt("Enter a scale factor (nX or nXP)", typed_or_enter);
@@ -303,7 +305,8 @@ std::vector<doc::EntityKind> ZoomCommand::preview(const Session& /*session*/, do
         return out;
     }
     if (!extents_.is_empty()) out.push_back(rectangle(extents_.min, extents_.max));
-    out.push_back(centred_rectangle(saved_effective_.centre, aspect_ * saved_effective_.height, saved_effective_.height));
+    const View& before = saved_effective_;
+    out.push_back(centred_rectangle(before.centre, aspect_ * before.height, before.height));
     const double width = box_height_ * aspect_;
     out.push_back(centred_rectangle(centre_, width, box_height_));
     if (state_ == State::DynamicPlace) {

@@ -6,6 +6,7 @@
 // the user drags) and dynamic zoom (a view box placed and sized over an
 // overview of the drawing).
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,15 @@ std::optional<nlohmann::json> scale_factor_text(std::string_view text);
 class ZoomCommand : public InteractiveCommand {
 public:
     enum class Kind : std::uint8_t { Plain, Realtime, Dynamic };
-    enum class State : std::uint8_t { Initial, CentrePoint, Magnification, ScaleFactor, Realtime, DynamicPlace, DynamicSize };
+    enum class State : std::uint8_t {
+        Initial,
+        CentrePoint,
+        Magnification,
+        ScaleFactor,
+        Realtime,
+        DynamicPlace,
+        DynamicSize,
+    };
 
     // `window`: the next point is a first corner (ZOOM Window).
     explicit ZoomCommand(Kind kind, bool window = false) : kind_(kind), window_(window) {}
