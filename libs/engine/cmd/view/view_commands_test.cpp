@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/registry.hpp"
@@ -82,6 +83,20 @@ TEST_F(ViewCommandsTest, ExtentsIsTheDefaultModeAndZoomWindowRowKeepsIt) {
     EXPECT_NEAR(view().centre.x, 50.0, 1e-9);
     ok("zoom.window", {{"mode", "window"}, {"p1", {0, 0}}, {"p2", {10, 5}}});
     EXPECT_EQ(view().centre, (doc::Vec2{5, 2.5}));
+}
+
+TEST_F(ViewCommandsTest, ObjectZoomTakesHandlesElseTheSelection) {
+    const doc::Handle a =
+        doc::make_mut(entry().model).add_entity(doc::Space::model(), {}, doc::Line{{0, 0, 0}, {0, 100, 0}}).value();
+    const doc::Handle b =
+        doc::make_mut(entry().model).add_entity(doc::Space::model(), {}, doc::Line{{50, 0, 0}, {50, 10, 0}}).value();
+    EXPECT_TRUE(ok("zoom", {{"mode", "object"}, {"handles", {"FFFF"}}}).is_null());  // unknown: no change
+    EXPECT_EQ(view(), View{});
+    session.set_selection({b});
+    ok("zoom.object", {{"handle", fmt::format("{:X}", a.value)}});  // only `handles` is passed on
+    EXPECT_EQ(view().centre, (doc::Vec2{50, 5}));
+    ok("zoom", {{"mode", "o"}, {"handles", {fmt::format("{:X}", a.value)}}});
+    EXPECT_EQ(view().centre, (doc::Vec2{0, 50}));
 }
 
 TEST_F(ViewCommandsTest, AllFitsTheLimitsWithAMargin) {
