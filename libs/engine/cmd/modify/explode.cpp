@@ -201,6 +201,42 @@ std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, co
     return out;
 }
 
+doc::Entity instantiate_block_entity(const doc::Common& reference, const doc::Entity& entity,
+                                    const geom::Affine2& transform) {
+    doc::Entity copy = entity;
+    doc::transform(copy.kind, transform);
+    doc::Common& c = copy.common;
+    if (c.layer.view() == "0") c.layer = reference.layer;
+    if (c.color.is_by_block()) c.color = reference.color;
+    if (doc::text::iequals(c.linetype.view(), "ByBlock")) c.linetype = reference.linetype;
+    if (std::holds_alternative<doc::Lineweight::ByBlock>(c.lineweight.value)) c.lineweight = reference.lineweight;
+    return copy;
+}
+
+std::optional<std::vector<doc::Entity>> expand_array_reference(const doc::Document& document,
+                                                               const doc::Entity& entity) {
+    const auto* insert = doc::get_if<doc::Insert>(&entity.kind);
+    if (insert == nullptr) return std::nullopt;
+    const doc::Shared<doc::Block> array = document.find_block(insert->block);
+    if (array == nullptr || !array->array) return std::nullopt;
+    const doc::Shared<doc::Block> source = document.find_block(array->array->source);
+    const geom::Affine2 transform = doc::block_transform(*insert, array->base.xy());
+    std::vector<doc::Entity> out;
+    for (const doc::Entity& e : array->entities.iter()) {
+        doc::Entity item = instantiate_block_entity(entity.common, e, transform);
+        const auto* ref = doc::get_if<doc::Insert>(&item.kind);
+        if (ref == nullptr || source == nullptr || !doc::text::iequals(ref->block, array->array->source)) {
+            // Replaced items stay block references.
+            out.push_back(std::move(item));
+            continue;
+        }
+        const geom::Affine2 placed = doc::block_transform(*ref, source->base.xy());
+        for (const doc::Entity& s : source->entities.iter())
+            out.push_back(instantiate_block_entity(item.common, s, placed));
+    }
+    return out;
+}
+
 std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity) {
     std::vector<doc::Entity> out;
     const auto* mtext = doc::get_if<doc::MText>(&entity.kind);
@@ -275,6 +311,7 @@ std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Docume
     if (const auto* region = doc::get_if<doc::Region>(&entity.kind))
         return pieces_of(entity.common, doc::segments(*region));
     if (const auto* insert = doc::get_if<doc::Insert>(&entity.kind)) {
+        if (auto items = expand_array_reference(document, entity)) return items;
         if (is_array(*insert)) return std::nullopt;
         const doc::Shared<doc::Block> block = document.find_block(insert->block);
         if (block == nullptr) return std::nullopt;

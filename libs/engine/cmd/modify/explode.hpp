@@ -34,6 +34,19 @@ std::optional<std::vector<doc::EntityKind>> transform_curve_exact(const doc::Ent
 std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, const doc::Store& block,
                                                 const geom::Affine2& transform, bool not_similar);
 
+// A copy of a block's entity as the reference shows it: transformed, and
+// layer "0", ByBlock colour, linetype and lineweight taken from the
+// reference.
+doc::Entity instantiate_block_entity(const doc::Common& reference, const doc::Entity& entity,
+                                    const geom::Affine2& transform);
+
+// The entities an associative array reference stands for: the array block's
+// entities placed by the reference, each item of the source block replaced
+// by the source's entities placed by that item; replaced items stay block
+// references. None when the reference's block is not an array's.
+std::optional<std::vector<doc::Entity>> expand_array_reference(const doc::Document& document,
+                                                               const doc::Entity& entity);
+
 // The single-line texts a multiline text leaves: one per line of its plain
 // text (empty lines included), each 5/3 of the height below the last.
 std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity);
