@@ -201,6 +201,50 @@ std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, co
     return out;
 }
 
+void resolve_byblock_properties(doc::Common& c, const doc::Common& reference) {
+    if (c.layer.view() == "0") c.layer = reference.layer;
+    if (c.color.is_by_block()) c.color = reference.color;
+    if (doc::text::iequals(c.linetype.view(), "ByBlock")) c.linetype = reference.linetype;
+    if (std::holds_alternative<doc::Lineweight::ByBlock>(c.lineweight.value)) c.lineweight = reference.lineweight;
+    if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.value))
+        c.transparency = reference.transparency;
+}
+
+std::vector<doc::Entity> block_preview_entities(const doc::Store& block, const geom::Affine2& transform,
+                                                const doc::Common& reference, std::size_t limit) {
+    std::vector<doc::Entity> out;
+    for (const doc::Entity& e : block.iter()) {
+        if (out.size() >= limit) break;
+        if (!e.common.visible || doc::holds_alternative<doc::AttDef>(e.kind) ||
+            doc::holds_alternative<doc::Wipeout>(e.kind))
+            continue;
+        doc::Entity shown{doc::Handle{}, e.common, e.kind};
+        doc::transform(shown.kind, transform);
+        resolve_byblock_properties(shown.common, reference);
+        out.push_back(std::move(shown));
+    }
+    return out;
+}
+
+void attribute_preview_texts(const std::vector<doc::Attrib>& attribs, const doc::Store& block,
+                             const doc::Common& reference, const doc::Common& fallback,
+                             std::vector<doc::Entity>& out) {
+    for (const doc::Attrib& attrib : attribs) {
+        if (attrib.invisible) continue;
+        const doc::Common* base = &fallback;
+        for (const doc::Entity& e : block.iter()) {
+            const auto* def = doc::get_if<doc::AttDef>(&e.kind);
+            if (def != nullptr && doc::text::iequals(def->tag, attrib.tag)) {
+                base = &e.common;
+                break;
+            }
+        }
+        doc::Common common = doc::effective_common(attrib.props, *base);
+        resolve_byblock_properties(common, reference);
+        out.push_back(doc::Entity{doc::Handle{}, std::move(common), attrib.text});
+    }
+}
+
 doc::Entity instantiate_block_entity(const doc::Common& reference, const doc::Entity& entity,
                                     const geom::Affine2& transform) {
     doc::Entity copy = entity;

@@ -149,6 +149,62 @@ TEST_F(ExplodeTest, AssociativeArrayGivesTheSourceObjectsAtEachItem) {
     EXPECT_TRUE(session.history_lines.empty() || session.history_lines.back() != "The object is minserted.");
 }
 
+TEST_F(ExplodeTest, PreviewOfABlockReferenceAndItsAttributes) {
+    doc::Store block;
+    doc::Common by_block;
+    by_block.color = doc::Color::by_block();
+    by_block.linetype = "BYBLOCK";
+    by_block.transparency = doc::Transparency{doc::Transparency::ByBlock{}};
+    block.insert(doc::Entity{doc::Handle{0x10}, by_block, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    doc::Common hidden;
+    hidden.visible = false;
+    block.insert(doc::Entity{doc::Handle{0x11}, hidden, doc::Line{{0, 0, 0}, {0, 1, 0}}});
+    doc::AttDef title;
+    title.tag = "TITLE";
+    doc::Common tags = by_block;
+    tags.layer = "Tags";
+    block.insert(doc::Entity{doc::Handle{0x12}, tags, title});
+    block.insert(doc::Entity{doc::Handle{0x13}, {}, doc::Wipeout{}});
+    block.insert(doc::Entity{doc::Handle{0x14}, {}, doc::Circle{{2, 0, 0}, 1}});
+    doc::Common reference;
+    reference.layer = "Walls";
+    reference.color = doc::Color::index(1);
+    reference.linetype = "Dashed";
+    reference.transparency = doc::Transparency{doc::Transparency::Percent{40}};
+
+    const geom::Affine2 shift{1, 0, 0, 1, 10, 0};
+    const auto shown = explode::block_preview_entities(block, shift, reference, 2000);
+    ASSERT_EQ(shown.size(), 2u);  // hidden line, definition and wipeout left out
+    EXPECT_EQ(shown[0].handle, doc::Handle{});
+    EXPECT_EQ(doc::get<doc::Line>(shown[0].kind), (doc::Line{{10, 0, 0}, {11, 0, 0}}));
+    EXPECT_EQ(shown[0].common.layer, "Walls");
+    EXPECT_EQ(shown[0].common.color, doc::Color::index(1));
+    EXPECT_EQ(shown[0].common.linetype, "Dashed");
+    EXPECT_EQ(shown[0].common.transparency, reference.transparency);
+    EXPECT_EQ(explode::block_preview_entities(block, shift, reference, 1).size(), 1u);
+
+    doc::Attrib invisible;
+    invisible.tag = "TITLE";
+    invisible.invisible = true;
+    doc::Attrib matched;
+    matched.tag = "title";
+    matched.text.value = "Plan";
+    doc::Attrib loose;
+    loose.tag = "NOTE";
+    loose.props.layer = "Own";
+    doc::Common fallback = reference;
+    fallback.layer = "0";
+    fallback.color = doc::Color::by_block();
+    std::vector<doc::Entity> texts;
+    explode::attribute_preview_texts({invisible, matched, loose}, block, reference, fallback, texts);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(doc::get<doc::Text>(texts[0].kind).value, "Plan");
+    EXPECT_EQ(texts[0].common.layer, "Tags");
+    EXPECT_EQ(texts[0].common.color, doc::Color::index(1));
+    EXPECT_EQ(texts[1].common.layer, "Own");
+    EXPECT_EQ(texts[1].common.color, doc::Color::index(1));
+}
+
 TEST_F(ExplodeTest, PiecesStayInTheSpaceOfTheirObject) {
     doc::LwPolyline pl;
     pl.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
