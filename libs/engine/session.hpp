@@ -224,6 +224,9 @@ public:
     std::optional<TrackMatch> polar_match;
     // The last "@distance<angle" entry.
     std::optional<RelativePolar> last_relative_polar;
+    // The defaults of the next typed ROTATE (radians) and SCALE.
+    double last_rotation = 0.0;
+    double last_scale = 1.0;
     // The object a canvas click is delivering to a point prompt.
     std::optional<doc::Handle> pending_pick;
     // The last cursor position the canvas reported.

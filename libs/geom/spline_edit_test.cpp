@@ -71,6 +71,17 @@ TEST(SplineEdit, SplitKeepsThePartBetweenTwoParameters) {
     EXPECT_FALSE(spline::split_at(s, 3.0 - 1e-13));
 }
 
+TEST(SplineEdit, SplitAtKeepsTheShapeOfARationalSpline) {
+    const Spline s = quarter_circle();
+    const auto halves = spline::split_at(s, 0.3);
+    ASSERT_TRUE(halves);
+    const auto& [first, second] = *halves;
+    expect_near(at(first, 0.3), at(s, 0.3));
+    expect_near(at(second, 0.3), at(s, 0.3));
+    expect_near(at(second, 0.7), at(s, 0.7));
+    expect_near(at(first, 0.1), at(s, 0.1));
+}
+
 TEST(SplineEdit, ClampOfUniformKnotsKeepsTheShape) {
     const Spline s = make(2, {0, 1, 2, 3, 4, 5, 6}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}});
     const std::optional<Spline> c = spline::clamp(s);

@@ -8,6 +8,7 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/group/groups.hpp"
+#include "engine/cmd/modify/group_hooks.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::cmd::groups {
@@ -63,9 +64,9 @@ std::optional<std::string> picked_group(Session& session, const Input::Handles& 
     return found;
 }
 
-void ungroup_positions(Session& session, const std::vector<std::size_t>& positions) {
-    for (const std::string& name : delete_groups(session, positions))
-        session.history(fmt::format("Group {} ungrouped.", name));
+// Ungroups and writes a line per group; the drawing is open at these prompts.
+void ungroup_now(Session& session, const std::vector<std::size_t>& positions) {
+    (void)modify::groups::ungroup_groups(session, positions);
 }
 
 }  // namespace
@@ -148,22 +149,7 @@ StepResult GroupCommand::step(Session& session, const Input& input) {
 
 // --- UNGROUP -----------------------------------------------------------------
 
-StepResult UngroupCommand::start(Session& session) {
-    const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr || entry->selection.empty() || !session.settings.pickfirst) return StepOutcome::Continue;
-    std::vector<std::size_t> positions;
-    const auto& groups = entry->model->groups;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        for (doc::Handle h : entry->selection)
-            if (std::find(groups[i].members.begin(), groups[i].members.end(), h) != groups[i].members.end()) {
-                positions.push_back(i);
-                break;
-            }
-    if (positions.empty()) return StepOutcome::Continue;
-    session.set_selection({});
-    ungroup_positions(session, positions);
-    return StepOutcome::Done;
-}
+StepResult UngroupCommand::start(Session& session) { return modify::groups::ungroup_start(session); }
 
 Prompt UngroupCommand::prompt(const Session&) const {
     if (by_name) return text_prompt("Enter a group name", {"?"});
@@ -182,7 +168,7 @@ StepResult UngroupCommand::step(Session& session, const Input& input) {
         } else if (const std::string* t = free_text(input)) {
             const std::string name(text::trim(*t));
             if (const auto position = find_group_index(*entry->model, name)) {
-                ungroup_positions(session, {*position});
+                ungroup_now(session, {*position});
                 return StepOutcome::Done;
             }
             session.history(fmt::format("No group named \"{}\".", name));
@@ -197,7 +183,7 @@ StepResult UngroupCommand::step(Session& session, const Input& input) {
     if (picked == nullptr) return StepOutcome::Continue;
     const std::optional<std::string> group = picked_group(session, *picked);
     if (!group) return StepOutcome::Continue;
-    ungroup_positions(session, {*find_group_index(*session.current_document()->model, *group)});
+    ungroup_now(session, {*find_group_index(*session.current_document()->model, *group)});
     return StepOutcome::Done;
 }
 

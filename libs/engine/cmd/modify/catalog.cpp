@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/modify/break_join.hpp"
 #include "engine/cmd/modify/chamfer.hpp"
 #include "engine/cmd/modify/explode.hpp"
@@ -12,6 +11,7 @@
 #include "engine/cmd/modify/offset.hpp"
 #include "engine/cmd/modify/offset_command.hpp"
 #include "engine/cmd/modify/oops.hpp"
+#include "engine/cmd/modify/select_then.hpp"
 #include "engine/cmd/modify/stretch.hpp"
 #include "engine/cmd/modify/transform.hpp"
 #include "engine/cmd/modify/trimextend.hpp"
@@ -21,11 +21,11 @@ namespace plandrix::engine::cmd::modify {
 
 namespace {
 
-// Select objects, then run the row on them.
-CommandFactory select_then(std::string name, std::string display) {
-    return [name = std::move(name), display = std::move(display)](
-               Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
-        return std::make_unique<cmd::edit::SelectThenRun>(name, display);
+// Select objects, then act on them or ask for what the operation needs.
+CommandFactory select_then(ModifyOp op) {
+    return [op](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        if (op == ModifyOp::Move || op == ModifyOp::Copy) return std::make_unique<MoveCopyCommand>(op);
+        return std::make_unique<SelectThenCommand>(op);
     };
 }
 
@@ -61,29 +61,29 @@ CommandSpec modify_row(std::string name, std::string label, std::vector<std::str
     return row;
 }
 
-// The rows keep this order; a command's row is added at its place once the
-// command exists:
+// The rows keep this order:
 //   erase, oops, move, copy, rotate, scale, mirror, stretch, offset, trim,
 //   extend, fillet, chamfer, explode, break, breakatpoint, join.
 CommandList commands() {
     CommandList rows;
     rows.push_back(modify_row("erase", "Erase", {"e", "delete"}, "{handles?: [hex]} (default: selection)",
-                              &transform::run_erase, select_then("erase", "ERASE")));
+                              &transform::run_erase, select_then(ModifyOp::Erase)));
     CommandSpec oops = modify_row("oops", "Oops", {}, "{} (brings back what the last ERASE, BLOCK or -WBLOCK removed)",
                                   &oops::run);
     oops.menu_path.clear();  // no menu entry
     rows.push_back(std::move(oops));
     rows.push_back(modify_row("move", "Move", {"m"}, "{handles?, from?: [x,y], to?: [x,y] | delta: [dx,dy]}",
-                              &transform::run_move));
+                              &transform::run_move, select_then(ModifyOp::Move)));
     rows.push_back(modify_row("copy", "Copy", {"co", "cp"}, "{handles?, delta: [dx,dy] | from,to, count?: n}",
-                              &transform::run_copy));
+                              &transform::run_copy, select_then(ModifyOp::Copy)));
     rows.push_back(modify_row("rotate", "Rotate", {"ro"}, "{handles?, base: [x,y], angle (degrees), copy?: bool}",
-                              &transform::run_rotate));
+                              &transform::run_rotate, select_then(ModifyOp::Rotate)));
     rows.push_back(modify_row("scale", "Scale", {"sc"},
                               "{handles?, base: [x,y] or [x,y,z] (default Z: ELEVATION), factor, copy?: bool}",
-                              &transform::run_scale));
+                              &transform::run_scale, select_then(ModifyOp::Scale)));
     rows.push_back(
-        modify_row("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", &transform::run_mirror));
+        modify_row("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", &transform::run_mirror,
+                                select_then(ModifyOp::Mirror)));
     rows.push_back(modify_row("stretch", "Stretch", {"s"},
                               "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}",
                               &stretch::run,
@@ -115,7 +115,7 @@ CommandList commands() {
                               "true, d1?, d2? | length, angle}",
                               &fillet::run_chamfer, fillet_chamfer(true)));
     rows.push_back(
-        modify_row("explode", "Explode", {"x"}, "{handles?}", &explode::run, select_then("explode", "EXPLODE")));
+        modify_row("explode", "Explode", {"x"}, "{handles?}", &explode::run, select_then(ModifyOp::Explode)));
     rows.push_back(modify_row("break", "Break", {"br"},
                               "{handle, p1, p2} \u2192 {handles: the object (kept, reshaped) then the new pieces; none "
                               "when nothing is left}",
@@ -129,7 +129,7 @@ CommandList commands() {
     rows.push_back(modify_row("join", "Join", {"j"},
                               "{handles?, close?: bool (a single arc becomes its circle, an elliptical arc its full "
                               "ellipse)}",
-                              &break_join::run_join, select_then("join", "JOIN")));
+                              &break_join::run_join, select_then(ModifyOp::Join)));
     return rows;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "doc/transform.hpp"
+#include "engine/cmd/modify/stretch.hpp"
+#include "engine/entity_lookup.hpp"
 #include "engine/select_geometry.hpp"
 
 namespace plandrix::engine::cmd::modify::filters {
@@ -25,6 +28,24 @@ std::vector<doc::Handle> pick_candidate_filter(std::span<const PickCandidate> ca
             if (!meets) continue;
         }
         if (pick_distance(document, *c.entity, point.x, point.y, radius / 4.0) <= radius) out.push_back(c.entity->handle);
+    }
+    return out;
+}
+
+std::vector<doc::Entity> stretch_entities(const StretchInput& input, const doc::Document& document) {
+    const std::vector<stretch::StretchRegion> regions{
+        stretch::StretchRegion{stretch::StretchRegion::Polygon{input.polygon}}};
+    const doc::Vec2 d = input.second - input.base;
+    std::vector<doc::Entity> out;
+    for (const doc::Handle h : input.selected) {
+        const doc::Entity* found = find_anywhere(document, h);
+        if (found == nullptr) continue;
+        doc::Entity changed = *found;
+        if (std::find(input.inside.begin(), input.inside.end(), h) != input.inside.end())
+            doc::transform(changed.kind, input.move);
+        else
+            stretch::stretch_entity(changed.kind, regions, d.x, d.y);
+        out.push_back(std::move(changed));
     }
     return out;
 }

@@ -2,8 +2,8 @@
 
 // Filters and tests that commands run while they walk the entities of a
 // space or the curves of an object: which objects around a point count as
-// hit, which hatch loops hold another loop, and which objects break a
-// dimension with what curves.
+// hit, how the objects of a stretch change, which hatch loops hold another
+// loop, and which objects break a dimension with what curves.
 
 #include <cstddef>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "doc/curves.hpp"
 #include "doc/document.hpp"
+#include "geom/affine.hpp"
 #include "geom/extents.hpp"
 
 namespace plandrix::engine::cmd::modify::filters {
@@ -29,6 +30,24 @@ struct PickCandidate {
 std::vector<doc::Handle> pick_candidate_filter(std::span<const PickCandidate> candidates,
                                                const doc::Document& document, doc::Vec2 point, double radius,
                                                const geom::Extents& square);
+
+// What a stretch changes: the selected objects, those of them lying wholly
+// inside the crossing area (moved by `move`), the crossing polygon, and the
+// base and second points whose difference moves the points inside it.
+struct StretchInput {
+    std::vector<doc::Handle> selected;
+    std::vector<doc::Handle> inside;
+    geom::Affine2 move;
+    std::vector<doc::Vec2> polygon;
+    doc::Vec2 base;
+    doc::Vec2 second;
+};
+
+// Each selected object that exists (model space first, then the block
+// definitions) as it is after the stretch: same handle and properties, its
+// geometry moved whole or stretched. Handles that name nothing are skipped;
+// the document is not changed.
+std::vector<doc::Entity> stretch_entities(const StretchInput& input, const doc::Document& document);
 
 // A hatch loop's sample point (when it has one) and polygon.
 struct LoopSample {

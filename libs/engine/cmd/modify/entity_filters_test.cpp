@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/tables.hpp"
+
 namespace plandrix::engine::cmd::modify::filters {
 namespace {
 
@@ -35,6 +37,42 @@ TEST_F(EntityFiltersTest, PickCandidatesWithinReachAndShown) {
     square.add(doc::Vec2{0.5, 0.5});
     EXPECT_EQ(pick_candidate_filter(candidates, document, {0, 0}, 0.5, square),
               (std::vector<doc::Handle>{r.handle, a.handle, b.handle}));
+}
+
+TEST_F(EntityFiltersTest, StretchMovesWholeObjectsAndStretchesTheRest) {
+    const doc::Handle inside = add(doc::Line{{1, 1, 0}, {2, 1, 0}}).handle;
+    doc::LwPolyline pl;
+    pl.vertices = {{{0, 0}, 0, 0, 0}, {{5, 0}, 0, 0, 0}, {{5, 5}, 0, 0, 0}};
+    doc::Common red;
+    red.color = doc::Color::index(1);
+    const doc::Handle crossing = *document.add_entity(doc::Space::model(), red, pl);
+    // An object of a block definition is found too.
+    doc::Block block = doc::Block::named("B");
+    const doc::Handle in_block{0x9000};
+    block.entities.insert(doc::Entity{in_block, {}, doc::Line{{4, 4, 0}, {9, 9, 0}}});
+    document.insert_block(doc::make_shared_record<doc::Block>(std::move(block)));
+
+    StretchInput input;
+    input.selected = {crossing, doc::Handle{0x7777}, inside, in_block};
+    input.inside = {inside};
+    input.move = geom::Affine2{1, 0, 0, 1, 10, 20};
+    input.polygon = {{3, -1}, {7, -1}, {7, 7}, {3, 7}};
+    input.base = {0, 0};
+    input.second = {1, 2};
+    const std::vector<doc::Entity> out = stretch_entities(input, document);
+    ASSERT_EQ(out.size(), 3u);  // the unknown handle is skipped
+    EXPECT_EQ(out[0].handle, crossing);
+    EXPECT_EQ(out[0].common.color, red.color);
+    const auto& moved = doc::get<doc::LwPolyline>(out[0].kind).vertices;
+    EXPECT_EQ(moved[0].p, (doc::Vec2{0, 0}));
+    EXPECT_EQ(moved[1].p, (doc::Vec2{6, 2}));
+    EXPECT_EQ(moved[2].p, (doc::Vec2{6, 7}));
+    EXPECT_EQ(out[1].handle, inside);
+    EXPECT_EQ(doc::get<doc::Line>(out[1].kind).a, (doc::Vec3{11, 21, 0}));
+    EXPECT_EQ(doc::get<doc::Line>(out[2].kind).a, (doc::Vec3{5, 6, 0}));
+    EXPECT_EQ(doc::get<doc::Line>(out[2].kind).b, (doc::Vec3{9, 9, 0}));
+    // The document itself is not changed.
+    EXPECT_EQ(doc::get<doc::LwPolyline>((*document.model.get(crossing))->kind).vertices[1].p, (doc::Vec2{5, 0}));
 }
 
 TEST_F(EntityFiltersTest, NestedLoopsByTheEvenOddRule) {

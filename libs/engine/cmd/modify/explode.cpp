@@ -201,6 +201,86 @@ std::vector<doc::Entity> explode_block_entities(const doc::Common& reference, co
     return out;
 }
 
+void resolve_byblock_properties(doc::Common& c, const doc::Common& reference) {
+    if (c.layer.view() == "0") c.layer = reference.layer;
+    if (c.color.is_by_block()) c.color = reference.color;
+    if (doc::text::iequals(c.linetype.view(), "ByBlock")) c.linetype = reference.linetype;
+    if (std::holds_alternative<doc::Lineweight::ByBlock>(c.lineweight.value)) c.lineweight = reference.lineweight;
+    if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.value))
+        c.transparency = reference.transparency;
+}
+
+std::vector<doc::Entity> block_preview_entities(const doc::Store& block, const geom::Affine2& transform,
+                                                const doc::Common& reference, std::size_t limit) {
+    std::vector<doc::Entity> out;
+    for (const doc::Entity& e : block.iter()) {
+        if (out.size() >= limit) break;
+        if (!e.common.visible || doc::holds_alternative<doc::AttDef>(e.kind) ||
+            doc::holds_alternative<doc::Wipeout>(e.kind))
+            continue;
+        doc::Entity shown{doc::Handle{}, e.common, e.kind};
+        doc::transform(shown.kind, transform);
+        resolve_byblock_properties(shown.common, reference);
+        out.push_back(std::move(shown));
+    }
+    return out;
+}
+
+void attribute_preview_texts(const std::vector<doc::Attrib>& attribs, const doc::Store& block,
+                             const doc::Common& reference, const doc::Common& fallback,
+                             std::vector<doc::Entity>& out) {
+    for (const doc::Attrib& attrib : attribs) {
+        if (attrib.invisible) continue;
+        const doc::Common* base = &fallback;
+        for (const doc::Entity& e : block.iter()) {
+            const auto* def = doc::get_if<doc::AttDef>(&e.kind);
+            if (def != nullptr && doc::text::iequals(def->tag, attrib.tag)) {
+                base = &e.common;
+                break;
+            }
+        }
+        doc::Common common = doc::effective_common(attrib.props, *base);
+        resolve_byblock_properties(common, reference);
+        out.push_back(doc::Entity{doc::Handle{}, std::move(common), attrib.text});
+    }
+}
+
+doc::Entity instantiate_block_entity(const doc::Common& reference, const doc::Entity& entity,
+                                    const geom::Affine2& transform) {
+    doc::Entity copy = entity;
+    doc::transform(copy.kind, transform);
+    doc::Common& c = copy.common;
+    if (c.layer.view() == "0") c.layer = reference.layer;
+    if (c.color.is_by_block()) c.color = reference.color;
+    if (doc::text::iequals(c.linetype.view(), "ByBlock")) c.linetype = reference.linetype;
+    if (std::holds_alternative<doc::Lineweight::ByBlock>(c.lineweight.value)) c.lineweight = reference.lineweight;
+    return copy;
+}
+
+std::optional<std::vector<doc::Entity>> expand_array_reference(const doc::Document& document,
+                                                               const doc::Entity& entity) {
+    const auto* insert = doc::get_if<doc::Insert>(&entity.kind);
+    if (insert == nullptr) return std::nullopt;
+    const doc::Shared<doc::Block> array = document.find_block(insert->block);
+    if (array == nullptr || !array->array) return std::nullopt;
+    const doc::Shared<doc::Block> source = document.find_block(array->array->source);
+    const geom::Affine2 transform = doc::block_transform(*insert, array->base.xy());
+    std::vector<doc::Entity> out;
+    for (const doc::Entity& e : array->entities.iter()) {
+        doc::Entity item = instantiate_block_entity(entity.common, e, transform);
+        const auto* ref = doc::get_if<doc::Insert>(&item.kind);
+        if (ref == nullptr || source == nullptr || !doc::text::iequals(ref->block, array->array->source)) {
+            // Replaced items stay block references.
+            out.push_back(std::move(item));
+            continue;
+        }
+        const geom::Affine2 placed = doc::block_transform(*ref, source->base.xy());
+        for (const doc::Entity& s : source->entities.iter())
+            out.push_back(instantiate_block_entity(item.common, s, placed));
+    }
+    return out;
+}
+
 std::vector<doc::Entity> mtext_explode_lines(const doc::Entity& entity) {
     std::vector<doc::Entity> out;
     const auto* mtext = doc::get_if<doc::MText>(&entity.kind);
@@ -275,6 +355,7 @@ std::optional<std::vector<doc::Entity>> expand_entity_geometry(const doc::Docume
     if (const auto* region = doc::get_if<doc::Region>(&entity.kind))
         return pieces_of(entity.common, doc::segments(*region));
     if (const auto* insert = doc::get_if<doc::Insert>(&entity.kind)) {
+        if (auto items = expand_array_reference(document, entity)) return items;
         if (is_array(*insert)) return std::nullopt;
         const doc::Shared<doc::Block> block = document.find_block(insert->block);
         if (block == nullptr) return std::nullopt;

@@ -99,6 +99,112 @@ TEST_F(ExplodeTest, ArraysLockedAndSimpleObjectsStay) {
     EXPECT_TRUE(session.selection().empty());
 }
 
+TEST_F(ExplodeTest, AssociativeArrayGivesTheSourceObjectsAtEachItem) {
+    doc::Block source = doc::Block::named("*U1");
+    doc::Common zero;
+    zero.linetype = "BYBLOCK";
+    source.entities.insert(doc::Entity{doc::Handle{0x7000}, zero, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    writable().insert_block(doc::make_shared_record<doc::Block>(std::move(source)));
+    doc::Block other = doc::Block::named("Other");
+    writable().insert_block(doc::make_shared_record<doc::Block>(std::move(other)));
+    doc::Block items = doc::Block::named("*U2");
+    doc::ArrayParams params;
+    params.source = "*u1";
+    params.kind = doc::RectArray{3, 1, 10, 0, 0, 0};
+    params.levels = 1;
+    items.array = params;
+    for (const double x : {0.0, 10.0}) {
+        doc::Insert item;
+        item.block = "*U1";
+        item.insert = {x, 0, 0};
+        items.entities.insert(doc::Entity{doc::Handle{0x7100 + static_cast<std::uint64_t>(x)}, zero, item});
+    }
+    doc::Insert replaced;
+    replaced.block = "Other";
+    replaced.insert = {20, 0, 0};
+    items.entities.insert(doc::Entity{doc::Handle{0x7200}, {}, replaced});
+    writable().insert_block(doc::make_shared_record<doc::Block>(std::move(items)));
+
+    doc::Insert ref;
+    ref.block = "*U2";
+    ref.insert = {100, 5, 0};
+    const doc::Handle h = add(ref);
+    writable().ensure_layer("Grid");
+    writable().entity_for_edit(h, [](doc::Entity& e) {
+        e.common.layer = "Grid";
+        e.common.linetype = "Dashed";
+    });
+    auto r = run("explode", {{"handles", {hex(h)}}});
+    ASSERT_TRUE(r) << r.error().message();
+    const auto made = handles_of(*r);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_FALSE(exists(h));
+    EXPECT_EQ(kind<doc::Line>(made[0]), (doc::Line{{100, 5, 0}, {101, 5, 0}}));
+    EXPECT_EQ(kind<doc::Line>(made[1]), (doc::Line{{110, 5, 0}, {111, 5, 0}}));
+    // Layer "0" and ByBlock reach the source objects through their item.
+    EXPECT_EQ(entity(made[1]).common.layer, "Grid");
+    EXPECT_EQ(entity(made[1]).common.linetype, "Dashed");
+    EXPECT_EQ(kind<doc::Insert>(made[2]).block, "Other");
+    EXPECT_EQ(kind<doc::Insert>(made[2]).insert, (doc::Vec3{120, 5, 0}));
+    EXPECT_TRUE(session.history_lines.empty() || session.history_lines.back() != "The object is minserted.");
+}
+
+TEST_F(ExplodeTest, PreviewOfABlockReferenceAndItsAttributes) {
+    doc::Store block;
+    doc::Common by_block;
+    by_block.color = doc::Color::by_block();
+    by_block.linetype = "BYBLOCK";
+    by_block.transparency = doc::Transparency{doc::Transparency::ByBlock{}};
+    block.insert(doc::Entity{doc::Handle{0x10}, by_block, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+    doc::Common hidden;
+    hidden.visible = false;
+    block.insert(doc::Entity{doc::Handle{0x11}, hidden, doc::Line{{0, 0, 0}, {0, 1, 0}}});
+    doc::AttDef title;
+    title.tag = "TITLE";
+    doc::Common tags = by_block;
+    tags.layer = "Tags";
+    block.insert(doc::Entity{doc::Handle{0x12}, tags, title});
+    block.insert(doc::Entity{doc::Handle{0x13}, {}, doc::Wipeout{}});
+    block.insert(doc::Entity{doc::Handle{0x14}, {}, doc::Circle{{2, 0, 0}, 1}});
+    doc::Common reference;
+    reference.layer = "Walls";
+    reference.color = doc::Color::index(1);
+    reference.linetype = "Dashed";
+    reference.transparency = doc::Transparency{doc::Transparency::Percent{40}};
+
+    const geom::Affine2 shift{1, 0, 0, 1, 10, 0};
+    const auto shown = explode::block_preview_entities(block, shift, reference, 2000);
+    ASSERT_EQ(shown.size(), 2u);  // hidden line, definition and wipeout left out
+    EXPECT_EQ(shown[0].handle, doc::Handle{});
+    EXPECT_EQ(doc::get<doc::Line>(shown[0].kind), (doc::Line{{10, 0, 0}, {11, 0, 0}}));
+    EXPECT_EQ(shown[0].common.layer, "Walls");
+    EXPECT_EQ(shown[0].common.color, doc::Color::index(1));
+    EXPECT_EQ(shown[0].common.linetype, "Dashed");
+    EXPECT_EQ(shown[0].common.transparency, reference.transparency);
+    EXPECT_EQ(explode::block_preview_entities(block, shift, reference, 1).size(), 1u);
+
+    doc::Attrib invisible;
+    invisible.tag = "TITLE";
+    invisible.invisible = true;
+    doc::Attrib matched;
+    matched.tag = "title";
+    matched.text.value = "Plan";
+    doc::Attrib loose;
+    loose.tag = "NOTE";
+    loose.props.layer = "Own";
+    doc::Common fallback = reference;
+    fallback.layer = "0";
+    fallback.color = doc::Color::by_block();
+    std::vector<doc::Entity> texts;
+    explode::attribute_preview_texts({invisible, matched, loose}, block, reference, fallback, texts);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(doc::get<doc::Text>(texts[0].kind).value, "Plan");
+    EXPECT_EQ(texts[0].common.layer, "Tags");
+    EXPECT_EQ(texts[0].common.color, doc::Color::index(1));
+    EXPECT_EQ(texts[1].common.layer, "Own");
+    EXPECT_EQ(texts[1].common.color, doc::Color::index(1));
+}
+
 TEST_F(ExplodeTest, PiecesStayInTheSpaceOfTheirObject) {
     doc::LwPolyline pl;
     pl.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}};

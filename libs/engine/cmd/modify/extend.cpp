@@ -178,16 +178,19 @@ std::expected<geom::Spline, CommandError> extend_spline(const geom::Spline& spli
     const doc::Vec2 end = geom::nurbs::point_at(spline, hi, lo, hi);
     const bool at_end = (pick - end).length() <= (pick - start).length();
     const doc::Vec2 b = at_end ? end : start;
-    doc::Vec2 u = geom::nurbs::unit_tangent(spline, at_end ? hi : lo);
-    if (!at_end) u = -u;
-    if (u.x == 0.0 && u.y == 0.0)
+    // The probe runs along the derivative, reversed at the start; the
+    // nearest crossing ahead by its projection on that derivative wins.
+    doc::Vec2 d = geom::nurbs::derivative(spline, at_end ? hi : lo);
+    if (!at_end) d = -d;
+    if (!(d.x != 0.0 || d.y != 0.0) || !d.is_finite())
         return std::unexpected(CommandError::plain("The spline has no direction at that end."));
     double best = std::numeric_limits<double>::infinity();
-    for_each_hit({geom::Segment::Line{b, b + u * 1e8}}, bounds, [&](doc::Vec2 x) {
-        const double h = (x - b).dot(u);
+    for_each_hit({geom::Segment::Line{b, b + d * 1e8}}, bounds, [&](doc::Vec2 x) {
+        const double h = (x - b).dot(d);
         if (h > 1e-9 && h < best) best = h;
     });
     if (!std::isfinite(best)) return std::unexpected(no_edge());
+    best /= d.length();
     std::optional<geom::Spline> grown = geom::spline::extend_tangent(spline, at_end, best);
     if (!grown) return std::unexpected(CommandError::plain("Cannot extend that spline."));
     return std::move(*grown);

@@ -12,6 +12,7 @@
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
 #include "geom/nurbs.hpp"
+#include "geom/spline_edit.hpp"
 
 namespace plandrix::engine::cmd::modify::fillet {
 
@@ -149,63 +150,6 @@ std::vector<FilletCandidate> fillet_curves(const FilletCurve& a, const FilletCur
     return out;
 }
 
-std::optional<geom::Spline> split_spline(const geom::Spline& spline, double t, bool keep_first) {
-    const std::size_t p = spline.degree;
-    const auto [lo, hi] = geom::nurbs::domain(spline);
-    if (!(t > lo && t < hi)) return std::nullopt;
-    // Homogeneous control points, so that rational splines split exactly.
-    struct H {
-        double x, y, w;
-    };
-    std::vector<H> pts;
-    for (std::size_t i = 0; i < spline.control.size(); ++i) {
-        const double w = spline.weights.size() == spline.control.size() ? spline.weights[i] : 1.0;
-        pts.push_back({spline.control[i].x * w, spline.control[i].y * w, w});
-    }
-    std::vector<double> knots = spline.knots;
-    const auto multiplicity = [&] { return static_cast<std::size_t>(std::count(knots.begin(), knots.end(), t)); };
-    while (multiplicity() < p) {
-        // The span k with knots[k] <= t < knots[k + 1].
-        const std::size_t k = static_cast<std::size_t>(std::upper_bound(knots.begin(), knots.end(), t) - knots.begin()) - 1;
-        std::vector<H> next;
-        for (std::size_t i = 0; i <= pts.size(); ++i) {
-            if (i + p <= k) {
-                next.push_back(pts[i]);
-            } else if (i > k) {
-                next.push_back(pts[i - 1]);
-            } else {
-                const double a = (t - knots[i]) / (knots[i + p] - knots[i]);
-                const H& q = pts[i];
-                const H& r = pts[i - 1];
-                next.push_back({a * q.x + (1 - a) * r.x, a * q.y + (1 - a) * r.y, a * q.w + (1 - a) * r.w});
-            }
-        }
-        pts = std::move(next);
-        knots.insert(knots.begin() + static_cast<std::ptrdiff_t>(k + 1), t);
-    }
-    const std::size_t first = static_cast<std::size_t>(std::find(knots.begin(), knots.end(), t) - knots.begin());
-    geom::Spline out = spline;
-    out.fit.clear();
-    out.closed = false;
-    std::vector<H> part;
-    if (keep_first) {
-        part.assign(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(first));
-        out.knots.assign(knots.begin(), knots.begin() + static_cast<std::ptrdiff_t>(first + p));
-        out.knots.push_back(t);
-    } else {
-        part.assign(pts.begin() + static_cast<std::ptrdiff_t>(first - 1), pts.end());
-        out.knots.assign(1, t);
-        out.knots.insert(out.knots.end(), knots.begin() + static_cast<std::ptrdiff_t>(first), knots.end());
-    }
-    out.control.clear();
-    out.weights.clear();
-    for (const H& h : part) {
-        out.control.push_back({h.x / h.w, h.y / h.w});
-        if (!spline.weights.empty()) out.weights.push_back(h.w);
-    }
-    return out;
-}
-
 TrimOutcome fillet_trim_curve(const doc::EntityKind& kind, doc::Vec2 pick, double param, doc::Vec2 point) {
     if (const auto* e = doc::get_if<doc::Ellipse>(&kind)) {
         const double b = norm_angle(e->start);
@@ -255,10 +199,12 @@ TrimOutcome fillet_trim_curve(const doc::EntityKind& kind, doc::Vec2 pick, doubl
         if (s->closed) return {};
         const double q = spline_nearest_param(*s, pick);
         const bool first = param >= q;
-        auto part = split_spline(*s, param, first);
-        if (!part) return {TrimOutcome::Kind::Unsupported, std::nullopt, {}};
+        auto halves = geom::spline::split_at(*s, param);
+        if (!halves) return {TrimOutcome::Kind::Unsupported, std::nullopt, {}};
+        geom::Spline part = first ? std::move(halves->first) : std::move(halves->second);
+        part.fit_opts = s->fit_opts;
         const doc::Vec2 d = unit(geom::nurbs::derivative(*s, param));
-        return {TrimOutcome::Kind::Changed, doc::EntityKind{*part}, first ? d : d * -1.0};
+        return {TrimOutcome::Kind::Changed, doc::EntityKind{std::move(part)}, first ? d : d * -1.0};
     }
     return trim_at_tangent(kind, pick, point);
 }

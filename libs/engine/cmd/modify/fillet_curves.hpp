@@ -56,10 +56,6 @@ std::optional<FilletCurve> fillet_curve_of(const doc::EntityKind& kind);
 std::vector<FilletCandidate> fillet_curves(const FilletCurve& a, const FilletCurve& b, double radius,
                                            doc::Vec2 hint1, doc::Vec2 hint2);
 
-// The spline cut at t: the part before t when `keep_first`, else the part
-// after it; none when t lies at or beyond an end of the knot range.
-std::optional<geom::Spline> split_spline(const geom::Spline& spline, double t, bool keep_first);
-
 // Cuts one object at its tangent point: circles, whole ellipses and closed
 // splines stay unchanged; otherwise the new geometry and the direction at
 // the new end pointing out of the kept part.

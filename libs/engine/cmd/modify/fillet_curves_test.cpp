@@ -97,22 +97,5 @@ TEST_F(FilletCurvesTest, Refusals) {
     for (const Case& c : cases) EXPECT_EQ(run("fillet", c.params).error().message(), c.message) << c.params.dump();
 }
 
-TEST_F(FilletCurvesTest, SplitKeepsTheShapeOfARationalSpline) {
-    geom::Spline s;
-    s.degree = 2;
-    s.control = {{1, 0}, {1, 1}, {0, 1}};
-    s.weights = {1, std::sqrt(0.5), 1};  // a quarter circle
-    s.knots = {0, 0, 0, 1, 1, 1};
-    const auto first = fillet::split_spline(s, 0.3, true);
-    const auto second = fillet::split_spline(s, 0.3, false);
-    ASSERT_TRUE(first && second);
-    const doc::Vec2 at = geom::nurbs::point_at(s, 0.3, 0, 1);
-    EXPECT_NEAR((geom::nurbs::point_at(*first, 0.3, 0, 0.3) - at).length(), 0.0, 1e-12);
-    EXPECT_NEAR((geom::nurbs::point_at(*second, 0.3, 0.3, 1) - at).length(), 0.0, 1e-12);
-    EXPECT_NEAR((geom::nurbs::point_at(*second, 0.7, 0.3, 1) - geom::nurbs::point_at(s, 0.7, 0, 1)).length(), 0.0,
-                1e-12);
-    EXPECT_FALSE(fillet::split_spline(s, 0.0, true));
-}
-
 }  // namespace
 }  // namespace plandrix::engine::cmd::modify

@@ -3,27 +3,16 @@
 #include <algorithm>
 
 #include "doc/document.hpp"
+#include "engine/cmd/group/groups.hpp"
 #include "engine/session.hpp"
 
 namespace plandrix::engine::cmd::modify::groups {
 
 std::expected<void, CommandError> ungroup_groups(Session& session, const std::vector<std::size_t>& positions) {
-    DocumentEntry* entry = session.current_document();
+    const DocumentEntry* entry = session.current_document();
     if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
-    const std::vector<doc::ObjectGroup>& groups = entry->model->groups;
-    std::vector<std::string> names;
-    std::vector<bool> drop(groups.size(), false);
-    for (const std::size_t p : positions) {
-        if (p >= groups.size()) continue;
-        names.push_back(groups[p].name);
-        drop[p] = true;
-    }
-    if (!names.empty()) {
-        std::vector<doc::ObjectGroup>& list = doc::make_mut(entry->model).groups;
-        std::size_t i = 0;
-        std::erase_if(list, [&](const doc::ObjectGroup&) { return drop[i++]; });
-    }
-    for (const std::string& name : names) session.history("Group " + name + " ungrouped.");
+    for (const std::string& name : cmd::groups::delete_groups(session, positions))
+        session.history("Group " + name + " ungrouped.");
     return {};
 }
 

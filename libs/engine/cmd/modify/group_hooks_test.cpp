@@ -1,5 +1,7 @@
 #include "engine/cmd/modify/group_hooks.hpp"
 
+#include "engine/cmd/group/group_prompts.hpp"
+#include "engine/cmd/inquiry/dist.hpp"
 #include "engine/cmd/modify/modify_test_support.hpp"
 
 namespace plandrix::engine::cmd::modify {
@@ -45,6 +47,31 @@ TEST_F(GroupHooksTest, NothingToUngroupLeavesTheSelection) {
     EXPECT_EQ(names().size(), 3u);
     ASSERT_TRUE(groups::ungroup_groups(session, {1, 7}));
     EXPECT_EQ(names(), (std::vector<std::string>{"First", "Third"}));
+}
+
+TEST_F(GroupHooksTest, TypedUngroupActsOnThePreselectionWithoutAPrompt) {
+    session.set_selection({c, loose});
+    ASSERT_TRUE(session.start_command("ungroup"));
+    EXPECT_FALSE(session.active.has_value());
+    EXPECT_EQ(names(), (std::vector<std::string>{"First", "Third"}));
+    EXPECT_EQ(session.history_lines.back(), "Group Second ungrouped.");
+    EXPECT_TRUE(session.current_document()->selection.empty());
+}
+
+TEST_F(GroupHooksTest, NamesInAnyState) {
+    // DIST's measuring steps are not here yet; its name is.
+    struct Dist final : inquiry::DistCommand {
+        Prompt prompt(const Session&) const override { return Prompt("", {}); }
+        StepResult step(Session&, const Input&) override { return StepOutcome::Continue; }
+    };
+    cmd::groups::GroupCommand group;
+    EXPECT_EQ(group.name(), "GROUP");
+    group.mode = cmd::groups::GroupCommand::Mode::Description;
+    EXPECT_EQ(group.name(), "GROUP");
+    cmd::groups::UngroupCommand ungroup;
+    ungroup.by_name = true;
+    EXPECT_EQ(ungroup.name(), "UNGROUP");
+    EXPECT_EQ(Dist{}.name(), "DIST");
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ std::expected<doc::Vec2, CommandError> delta_param(std::string_view command, con
     return *to - *from;
 }
 
+}  // namespace
+
 std::expected<std::vector<doc::Handle>, CommandError> scale_entities(Session& session,
                                                                      const std::vector<doc::Handle>& handles,
                                                                      doc::Vec3 base, double factor, bool copy) {
@@ -56,7 +58,17 @@ double elevation(const Session& session) {
     return finite_number(v->to_json()).value_or(0.0);
 }
 
-}  // namespace
+std::expected<std::size_t, CommandError> erase_unlocked(Session& session, const std::vector<doc::Handle>& handles) {
+    if (session.current_document() == nullptr) return std::unexpected(CommandError::no_document());
+    std::vector<doc::Handle> unlocked;
+    for (const doc::Handle h : handles) {
+        if (!entity_locked(session, h)) unlocked.push_back(h);
+    }
+    auto erased = erase_entities(session, unlocked);
+    if (!erased) return erased;
+    session.set_selection({});
+    return erased;
+}
 
 CommandError ole_transform_error() {
     return CommandError::plain(
@@ -139,14 +151,8 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
 std::expected<nlohmann::json, CommandError> run_erase(Session& session, const nlohmann::json& params) {
     auto handles = handles_param(session, params);
     if (!handles) return std::unexpected(handles.error());
-    if (session.current_document() == nullptr) return std::unexpected(CommandError::no_document());
-    std::vector<doc::Handle> unlocked;
-    for (const doc::Handle h : *handles) {
-        if (!entity_locked(session, h)) unlocked.push_back(h);
-    }
-    auto erased = erase_entities(session, unlocked);
+    auto erased = erase_unlocked(session, *handles);
     if (!erased) return std::unexpected(erased.error());
-    session.set_selection({});
     return nlohmann::json{{"erased", *erased}};
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/handle.hpp"
+#include "doc/vec.hpp"
 #include "engine/command_error.hpp"
 #include "geom/affine.hpp"
 
@@ -24,6 +25,18 @@ namespace plandrix::engine::cmd::modify::transform {
 std::expected<std::vector<doc::Handle>, CommandError> transform_entities(Session& session,
                                                                          const std::vector<doc::Handle>& handles,
                                                                          const geom::Affine2& m, bool copy);
+
+// Scales the objects about `base` (thickness too), in place or as copies.
+std::expected<std::vector<doc::Handle>, CommandError> scale_entities(Session& session,
+                                                                     const std::vector<doc::Handle>& handles,
+                                                                     doc::Vec3 base, double factor, bool copy);
+
+// ELEVATION of the current drawing, 0 when missing or unreadable.
+double elevation(const Session& session);
+
+// Erases the objects that are not on locked layers and empties the
+// selection; answers how many went.
+std::expected<std::size_t, CommandError> erase_unlocked(Session& session, const std::vector<doc::Handle>& handles);
 
 // Turns one arc into its circle or one elliptical arc into its full
 // ellipse, keeping the handle; answers the handle.

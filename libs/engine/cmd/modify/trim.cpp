@@ -7,12 +7,15 @@
 #include <set>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "doc/curves.hpp"
 #include "doc/document.hpp"
 #include "geom/ellipse.hpp"
 #include "geom/intersect.hpp"
 #include "geom/nurbs.hpp"
 #include "geom/spline_edit.hpp"
+#include "engine/cmd/modify/piece_links.hpp"
 #include "engine/curve_query.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/session.hpp"
@@ -329,7 +332,8 @@ std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Sessio
         if (pieces.empty()) return std::vector<doc::Handle>{};
         return std::unexpected(CommandError::plain("no such object"));
     }
-    const doc::Common common = found->common;
+    const doc::Entity before = *found;
+    const doc::Common& common = before.common;
     doc::Document& document = doc::make_mut(entry->model);
     if (pieces.empty()) {
         remove_from_holder(document, *holder, handle);
@@ -346,6 +350,9 @@ std::expected<std::vector<doc::Handle>, CommandError> replace_with_pieces(Sessio
         if (!added) return std::unexpected(added.error());
         out.push_back(*added);
     }
+    reassociate_dimensions(document, before, out);
+    if (const std::size_t n = remove_constraints_of(document.constraints, handle); n > 0)
+        session.history(fmt::format("{} constraint(s) of the broken or trimmed object removed.", n));
     return out;
 }
 

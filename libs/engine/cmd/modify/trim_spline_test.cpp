@@ -112,6 +112,12 @@ TEST_F(SplineTrimTest, ExtendSplineToTheNearestEdgeAhead) {
     auto back = extend_spline(geom::line_to_nurbs({0, 0}, {3, 0}, 3), wall, {0.5, 0});
     ASSERT_TRUE(back);
     expect_at(start_of(*back), {-4, 0});
+    // A start whose first two control points coincide has no direction.
+    geom::Spline flat_start;
+    flat_start.degree = 3;
+    flat_start.control = {{0, 0}, {0, 0}, {1, 0}, {3, 0}};
+    flat_start.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    EXPECT_EQ(extend_spline(flat_start, wall, {0.1, 0}).error().message(), "The spline has no direction at that end.");
 }
 
 }  // namespace

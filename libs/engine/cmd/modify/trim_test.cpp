@@ -32,6 +32,42 @@ TEST_F(TrimTest, LinePickedBetweenTwoEdgesSplitsKeepingPropertiesAndHandleOrder)
     EXPECT_EQ(entity((*left)[1]).common.xdata, entity(target).common.xdata);
 }
 
+TEST_F(TrimTest, DimensionsFollowThePiecesAndConstraintsGo) {
+    const doc::Handle target = line(0, 0, 10, 0);
+    const doc::Handle other = line(0, 5, 10, 5);
+    line(3, -1, 3, 1);
+    line(7, -1, 7, 1);
+    doc::Dimension dim;
+    dim.assoc = {{"defpt", target, {doc::DimSnap::Start{}}},
+                 {"p13", target, {doc::DimSnap::End{}}},
+                 {"p14", target, {doc::DimSnap::Mid{}}},
+                 {"p10", other, {doc::DimSnap::End{}}}};
+    const doc::Handle measured = add(dim);
+    const auto constraint = [](std::uint64_t h) {
+        doc::Constraint c;
+        c.refs = {{h, {}}};
+        return c;
+    };
+    writable().constraints = {constraint(target.value), constraint(other.value), constraint(target.value)};
+    auto pieces = trim_object(session, target, {5, 0}, {});
+    ASSERT_TRUE(pieces) << pieces.error().message();
+    ASSERT_EQ(pieces->size(), 2u);
+    const auto& assoc = kind<doc::Dimension>(measured).assoc;
+    EXPECT_EQ(assoc[0].handle, target);       // the start is still the kept part's
+    EXPECT_EQ(assoc[1].handle, (*pieces)[1]);  // the end went with the new piece
+    EXPECT_TRUE(std::holds_alternative<doc::DimSnap::End>(assoc[1].snap.value));
+    EXPECT_EQ(assoc[2].handle, target);  // no piece has that midpoint
+    EXPECT_EQ(assoc[3].handle, other);
+    ASSERT_EQ(model().constraints.size(), 1u);
+    EXPECT_EQ(model().constraints[0].refs[0].handle, other.value);
+    EXPECT_EQ(session.history_lines.back(), "2 constraint(s) of the broken or trimmed object removed.");
+    // Without constraints naming it, no line is written.
+    const std::size_t lines = session.history_lines.size();
+    const doc::Handle free = line(0, -0.5, 10, -0.5);
+    ASSERT_TRUE(trim_object(session, free, {5, -0.5}, {}));
+    EXPECT_EQ(session.history_lines.size(), lines);
+}
+
 TEST_F(TrimTest, LinePickedBeyondLastCrossingKeepsOnlyTheStartPart) {
     const doc::Handle target = line(0, 0, 10, 0);
     line(3, -1, 3, 1);
