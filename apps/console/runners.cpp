@@ -122,7 +122,13 @@ RunResult open_file(engine::Session& session, std::string_view path) {
 }
 
 RunResult run_info(const InfoArgs& args, Output& out) {
-    engine::Session session;
+    // The process ends right after the summary, so the drawing is left for
+    // the system to take back with the process: freeing a large drawing
+    // entity by entity would take a good part of the run. The pointer stays
+    // reachable until the end.
+    static engine::Session* kept = nullptr;
+    kept = new engine::Session;
+    engine::Session& session = *kept;
     if (auto opened = open_file(session, args.file); !opened) return opened;
     auto summary = session.run_command_json("drawing.inspect", nlohmann::json{{"entities", false}});
     if (!summary) return std::unexpected(CliError::command(summary.error()));
