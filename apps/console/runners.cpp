@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -127,6 +132,13 @@ RunResult run_info(const InfoArgs& args, Output& out) {
     // entity by entity would take a good part of the run. The pointer stays
     // reachable until the end.
     static engine::Session* kept = nullptr;
+#if defined(__GLIBC__)
+    // Reading a large drawing frees big working buffers and then allocates
+    // the entities; kept in the process instead of handed back to the
+    // system, that memory is reused without being faulted in afresh.
+    ::mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max());
+    ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
     kept = new engine::Session;
     engine::Session& session = *kept;
     if (auto opened = open_file(session, args.file); !opened) return opened;
