@@ -209,6 +209,28 @@ std::optional<std::array<double, 4>> parse_window(std::string_view text, std::st
     return w;
 }
 
+std::optional<PerfTarget> parse_perf_target(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t kMostEntities = 20000000;
+    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+    std::uint64_t value = 0;
+    bool count = !digits.empty();
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            count = false;
+            break;
+        }
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - d) / 10) {  // too large for 64 bits: a file name
+            count = false;
+            break;
+        }
+        value = value * 10 + d;
+    }
+    if (!count) return PerfTarget{PerfTarget::Kind::File, 0, std::string(text)};
+    return PerfTarget{PerfTarget::Kind::Count, std::clamp<std::uint64_t>(value, 1, kMostEntities), {}};
+}
+
 ParseOutcome parse(const std::vector<std::string>& args) {
     CLI::App app("plandrix-cli: headless Plandrix", "plandrix-cli");
     app.set_version_flag("-V,--version", "plandrix-cli " + version_text());
@@ -312,6 +334,16 @@ ParseOutcome parse(const std::vector<std::string>& args) {
                       "Like --lazy, and a call that finds nothing at HOST:PORT opens the app with that control port first (macOS)")
         ->needs(o_connect);
 
+    std::optional<std::string> perf_target;
+    auto* perf_cmd = app.add_subcommand("perf",
+                                        "Time the engine on a synthetic N-entity drawing (default 200000), or the "
+                                        "canvas display-list build of a drawing, zoomed in step by step");
+    perf_cmd->add_option("N|FILE", perf_target, "An entity count (clamped to 1-20000000), or a drawing to time")
+        ->type_name("N|FILE")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string { return value.empty() ? "a value is required" : std::string(); },
+            ""));
+
     SampleArgs sample;
     std::string sample_name;
     auto* sample_cmd = app.add_subcommand("sample", "Write a built-in sample drawing");
@@ -410,6 +442,10 @@ ParseOutcome parse(const std::vector<std::string>& args) {
         drop_blank(mcp.settings.fontalt);
         drop_blank(mcp.settings.fontfallback);
         outcome.cli = mcp;
+    } else if (*perf_cmd) {
+        PerfArgs perf;
+        if (perf_target) perf.target = parse_perf_target(*perf_target);
+        outcome.cli = perf;
     } else if (*sample_cmd) {
         sample.name = sample_name == "bracket" ? SampleName::Bracket : SampleName::Floorplan;
         drop_blank(sample.settings.fontalt);

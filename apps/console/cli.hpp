@@ -87,7 +87,18 @@ struct McpArgs {
     bool launch = false;
 };
 
-using Cli = std::variant<InfoArgs, RunArgs, CommandsArgs, McpArgs, SampleArgs, ConvertArgs>;
+// What perf times: a synthetic drawing of `count` entities, or a drawing file.
+struct PerfTarget {
+    enum class Kind { Count, File } kind = Kind::Count;
+    std::uint64_t count = 0;
+    std::string path;
+};
+
+struct PerfArgs {
+    std::optional<PerfTarget> target;
+};
+
+using Cli = std::variant<InfoArgs, RunArgs, CommandsArgs, McpArgs, SampleArgs, ConvertArgs, PerfArgs>;
 
 // A finished parse: the subcommand to run, or an exit code with the parser's
 // text already written (help and version: 0; usage errors: 2).
@@ -102,6 +113,9 @@ ParseOutcome parse(const std::vector<std::string>& args);
 std::optional<std::string> parse_host_port(std::string_view text, std::string* error);
 std::optional<CommandCall> parse_command_call(std::string_view text, std::string* error);
 std::optional<std::array<double, 4>> parse_window(std::string_view text, std::string* error);
+// A count (decimal digits after at most one "+", clamped to 1..20000000) or
+// else a drawing path; none for an empty text.
+std::optional<PerfTarget> parse_perf_target(std::string_view text);
 
 std::string version_text();
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/file/atomic.hpp"
@@ -25,6 +27,7 @@
 #include "io_plot_hooks.hpp"
 #include "io/raster/load_image.hpp"
 #include "io/svg_read/svg_read.hpp"
+#include "perf.hpp"
 #include "runners.hpp"
 
 namespace plandrix::console {
@@ -198,6 +201,171 @@ TEST(ConsoleCommands, CatalogIsPrettyOrCompactWithSortedMembersAndFilters) {
     Ran none = run_cli({"commands", "--filter", "no command has this"});
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.out, "[]\n");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ConsolePerf, TargetIsACountOrElseAFile) {
+    struct Case {
+        std::string text;
+        PerfTarget::Kind kind;
+        std::uint64_t count;
+    };
+    const Case cases[] = {
+        {"0", PerfTarget::Kind::Count, 1},
+        {"+12", PerfTarget::Kind::Count, 12},
+        {"007", PerfTarget::Kind::Count, 7},
+        {"99999999", PerfTarget::Kind::Count, 20000000},
+        {"18446744073709551615", PerfTarget::Kind::Count, 20000000},
+        {"18446744073709551616", PerfTarget::Kind::File, 0},
+        {"5x", PerfTarget::Kind::File, 0},
+        {"+", PerfTarget::Kind::File, 0},
+        {"++5", PerfTarget::Kind::File, 0},
+        {"-5", PerfTarget::Kind::File, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<PerfTarget> target = parse_perf_target(c.text);
+        ASSERT_TRUE(target) << c.text;
+        EXPECT_EQ(target->kind, c.kind) << c.text;
+        if (c.kind == PerfTarget::Kind::Count) {
+            EXPECT_EQ(target->count, c.count) << c.text;
+        } else {
+            EXPECT_EQ(target->path, c.text);
+        }
+    }
+    EXPECT_FALSE(parse_perf_target(""));
+    EXPECT_EQ(run_cli({"perf", ""}).code, 2);
+}
+
+TEST(ConsolePerf, SyntheticDrawingIsTheSameEveryTimeAndCyclesTheKinds) {
+    auto one = synthetic_drawing(1);
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->model.len(), 1u);
+    EXPECT_TRUE(doc::holds_alternative<doc::Line>(one->model.iter().begin()->kind));
+
+    auto a = synthetic_drawing(25);
+    auto b = synthetic_drawing(25);
+    ASSERT_TRUE(a && b);
+    std::vector<doc::Entity> first(a->model.iter().begin(), a->model.iter().end());
+    std::vector<doc::Entity> second(b->model.iter().begin(), b->model.iter().end());
+    ASSERT_EQ(first.size(), 25u);
+    EXPECT_EQ(first, second);
+    for (std::size_t i = 3; i < 25; i += 5) {
+        const auto* pl = doc::get_if<doc::LwPolyline>(&first[i].kind);
+        ASSERT_NE(pl, nullptr) << i;
+        EXPECT_EQ(pl->closed, i % 2 == 0) << i;
+        EXPECT_EQ(pl->vertices.size(), 6u);
+        EXPECT_EQ(pl->vertices[2].bulge, 0.4);
+    }
+    const auto* text = doc::get_if<doc::Text>(&first[9].kind);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->value, "T9");
+    // Every point lies in the square of side sqrt(n) * 10.
+    const geom::Extents ext = a->extents(doc::Space::model());
+    EXPECT_GE(ext.min.x, -8.0);
+    EXPECT_LE(ext.max.x, 50.0 + 8.0);
+}
+
+TEST(ConsolePerf, SyntheticTablePrintsTenRowsInOrder) {
+    const char* names[] = {"build synthetic drawing",
+                           "display list build",
+                           "first pick (incl. index build)",
+                           "pick x1000",
+                           "pick after one edit (incremental re-index)",
+                           "window/crossing select x20 (10% side)",
+                           "fence select (3 legs)",
+                           "osnap x1000",
+                           "DXF write",
+                           "DXF read"};
+    // The notes come from the seeded drawing and queries: two runs agree.
+    std::vector<std::string> notes[2];
+    for (auto& run_notes : notes) {
+        Ran r = run_cli({"perf", "+12"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = lines_of(r.out);
+        ASSERT_EQ(lines.size(), 12u) << r.out;
+        EXPECT_EQ(lines[0], fmt::format("{:<40} {:>12}  notes", "operation", "ms"));
+        EXPECT_EQ(lines[1], std::string(80, '-'));
+        for (std::size_t i = 0; i < 10; ++i) {
+            // A name longer than its column pushes the rest of its line along.
+            const std::string& line = lines[i + 2];
+            const std::string name = fmt::format("{:<40} ", names[i]);
+            EXPECT_EQ(line.substr(0, name.size()), name) << line;
+            EXPECT_THAT(line.substr(name.size(), 12), ::testing::MatchesRegex(" *[0-9]+\\.[0-9][0-9]")) << line;
+            EXPECT_EQ(line.substr(name.size() + 12, 2), "  ") << line;
+            if (i == 3 || i == 7) {
+                EXPECT_THAT(line.substr(name.size() + 14),
+                            ::testing::MatchesRegex("[0-9]+ hits, [0-9]+\\.[0-9]{3} ms/(pick|query)"));
+            }
+            // The notes are counts, except the times per query.
+            run_notes.push_back(std::regex_replace(line.substr(name.size() + 14), std::regex("[0-9.]+ ms/"), "ms/"));
+        }
+    }
+    EXPECT_EQ(notes[0], notes[1]);
+    EXPECT_EQ(notes[0][0], "12 entities");
+    EXPECT_THAT(notes[0][1], ::testing::MatchesRegex("[0-9]+ prims, [0-9]+ segments"));
+    EXPECT_THAT(notes[0][2], ::testing::MatchesRegex("None|Some\\(Handle\\([0-9]+\\)\\)"));
+    EXPECT_THAT(notes[0][3], ::testing::MatchesRegex("[0-9]+ hits, ms/pick"));
+    EXPECT_EQ(notes[0][4], "");
+    EXPECT_THAT(notes[0][5], ::testing::MatchesRegex("[0-9]+ selected"));
+    EXPECT_THAT(notes[0][7], ::testing::MatchesRegex("[0-9]+ hits, ms/query"));
+    EXPECT_THAT(notes[0][8], ::testing::MatchesRegex("[0-9]+\\.[0-9] MB"));
+    EXPECT_EQ(notes[0][9], "12 entities");
+
+    Ran single = run_cli({"perf", "0"});
+    ASSERT_EQ(single.code, 0) << single.err;
+    const std::vector<std::string> lines = lines_of(single.out);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[2].substr(55), "1 entities");
+    EXPECT_EQ(lines[3].substr(55), "1 prims, 1 segments");
+}
+
+TEST(ConsolePerf, DrawingModeTimesFiveZoomStepsAndTheFullBuild) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plandrix_perf_" + std::to_string(::getpid()));
+    const std::string plan = (dir / "plan.dxf").string();
+    ASSERT_EQ(run_cli({"sample", "floorplan", plan}).code, 0);
+    Ran r = run_cli({"perf", plan});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 8u) << r.out;
+    // The count takes in the entities of the dimension's block as well.
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex("open [0-9]+ ms, 23 entities, extents 360\\.9 x 276\\.4"));
+    EXPECT_EQ(lines[1], "    zoom   build ms      prims");
+    const char* zooms[] = {"      1x", "      4x", "     16x", "     64x", "    256x", "    full"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[i + 2].substr(0, 8), zooms[i]);
+        EXPECT_THAT(lines[i + 2].substr(8), ::testing::MatchesRegex(" +[0-9]+\\.[0-9] +[0-9]+")) << lines[i + 2];
+        EXPECT_EQ(lines[i + 2].size(), 30u) << lines[i + 2];
+    }
+
+    // A drawing with nothing to measure fails after the open alone.
+    const std::string dot = (dir / "dot.dxf").string();
+    std::ofstream(dot) << "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n5\n20\n5\n30\n0\n"
+                          "0\nPOINT\n8\n0\n10\n5\n20\n5\n30\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string blank = (dir / "blank.dxf").string();
+    std::ofstream(blank) << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    for (const std::string& file : {dot, blank}) {
+        Ran empty = run_cli({"perf", file});
+        EXPECT_EQ(empty.code, 1) << file;
+        EXPECT_EQ(empty.out, "") << file;
+        EXPECT_EQ(empty.err, "error: perf: the drawing is empty\n") << file;
+    }
+
+    Ran missing = run_cli({"perf", (dir / "missing.dxf").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_THAT(missing.err, StartsWith("error: invalid parameters for `open`: "));
+    Ran bad_name = run_cli({"perf", std::string("a\xff.dxf")});
+    EXPECT_EQ(bad_name.code, 1);
+    EXPECT_EQ(bad_name.err, "error: a\xff.dxf: the file name is not valid Unicode\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConsoleOutput, AFailingStandardOutputIsReportedOnceAndFailsTheRun) {

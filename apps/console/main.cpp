@@ -10,6 +10,7 @@
 #include "engine/cmd/file/io_file_hooks.hpp"
 #include "io_plot_hooks.hpp"
 #include "output.hpp"
+#include "perf.hpp"
 #include "runners.hpp"
 
 namespace plandrix::console {
@@ -34,6 +35,8 @@ int dispatch(const std::vector<std::string>& args) {
             } else if constexpr (std::is_same_v<T, ConvertArgs>) {
                 apply_settings(a.settings);
                 return run_convert(a, out);
+            } else if constexpr (std::is_same_v<T, PerfArgs>) {
+                return run_perf(a, out);
             } else if constexpr (std::is_same_v<T, SampleArgs>) {
                 apply_settings(a.settings);
                 return run_sample(a, out);

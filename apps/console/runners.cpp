@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -122,7 +127,20 @@ RunResult open_file(engine::Session& session, std::string_view path) {
 }
 
 RunResult run_info(const InfoArgs& args, Output& out) {
-    engine::Session session;
+    // The process ends right after the summary, so the drawing is left for
+    // the system to take back with the process: freeing a large drawing
+    // entity by entity would take a good part of the run. The pointer stays
+    // reachable until the end.
+    static engine::Session* kept = nullptr;
+#if defined(__GLIBC__)
+    // Reading a large drawing frees big working buffers and then allocates
+    // the entities; kept in the process instead of handed back to the
+    // system, that memory is reused without being faulted in afresh.
+    ::mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max());
+    ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
+    kept = new engine::Session;
+    engine::Session& session = *kept;
     if (auto opened = open_file(session, args.file); !opened) return opened;
     auto summary = session.run_command_json("drawing.inspect", nlohmann::json{{"entities", false}});
     if (!summary) return std::unexpected(CliError::command(summary.error()));

@@ -56,6 +56,11 @@ struct NoModelView {};
 std::expected<std::optional<std::array<double, 4>>, NoModelView> frame_image(
     const engine::Session& session, const Framing& framing, const std::vector<ViewSnapshot>* snapshots);
 
+// The bytes of the file the path's extension calls for (DXF text for dxf or
+// none; svg, png and pdf images of model space); nothing is written.
+std::expected<std::string, CliError> export_by_extension(const doc::Document& drawing, const std::string& path,
+                                                         const std::optional<std::array<double, 4>>& window);
+
 // Writes the current drawing to `path` in the format its extension picks
 // (images of model space limited to the window, when one is given) and
 // reports what it wrote.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <fmt/format.h>
@@ -255,11 +256,32 @@ Extents Document::extents(const Space& space) const {
     Extents running = Extents::empty();
     const Store* s = store(space);
     if (s == nullptr) return running;
-    extents::BlockExtentsCache cache;
-    for (const Entity& entity : s->iter()) {
-        if (!counts_in_extents(entity)) continue;
+    const auto measure = [&](const Entity& entity, Extents& into, extents::BlockExtentsCache& cache) {
+        if (!counts_in_extents(entity)) return;
         const Extents box = extents::reference_extents(*this, entity, 0, true, cache);
-        if (is_measured(box)) unite(running, box);
+        if (is_measured(box)) unite(into, box);
+    };
+    // Large spaces are measured group by group on the work pool and the
+    // group boxes joined in drawing order. Minimum and maximum give the same
+    // box whatever the grouping, and where two values compare equal (0 and
+    // -0) the later one wins either way, so the answer is the serial one.
+    constexpr std::uint64_t kParallelMin = 8192;
+    if (s->len() < kParallelMin) {
+        extents::BlockExtentsCache cache;
+        for (const Entity& entity : s->iter()) measure(entity, running, cache);
+        return running;
+    }
+    const std::size_t group_count = s->groups().size();
+    std::vector<Extents> parts(group_count, Extents::empty());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, group_count), [&](const tbb::blocked_range<std::size_t>& r) {
+        const Store::GroupList groups = s->groups();
+        extents::BlockExtentsCache cache;
+        for (std::size_t g = r.begin(); g != r.end(); ++g) {
+            for (const Shared<Entity>& entity : groups[g]->entities) measure(*entity, parts[g], cache);
+        }
+    });
+    for (const Extents& part : parts) {
+        if (is_measured(part)) unite(running, part);
     }
     return running;
 }

@@ -380,6 +380,8 @@ std::expected<nlohmann::json, CommandError> new_drawing(Session& session, const 
         ++session.drawing_counter;
         std::string title = fmt::format("Drawing{}", session.drawing_counter);
         const std::size_t index = session.open_document(std::move(*drawing), title, std::nullopt);
+        // A template's pictures (a title block's logo) show as in any opened drawing.
+        session.load_images(index);
         return nlohmann::json{{"index", index}, {"template", *template_path}, {"title", title}};
     }
     bool metric = session.settings.measureinit;

@@ -37,6 +37,14 @@ TEST_F(ReadFileTest, LimitsKindsAndUtf8Repair) {
     const fs::path exact = write("exact.bin", std::string(10, 'x'));
     EXPECT_TRUE(cmd::file::read_regular_file(exact, 10).has_value());
     EXPECT_EQ(cmd::file::read_regular_file(exact, 9).error(), "file is larger than the 9-byte limit");
+
+    // A regular file whose size says nothing of its contents is read whole.
+    if (fs::exists("/proc/self/status")) {
+        const auto status = cmd::file::read_regular_file("/proc/self/status", 1 << 20);
+        ASSERT_TRUE(status) << status.error();
+        EXPECT_TRUE(std::string(status->begin(), status->end()).starts_with("Name:"));
+        EXPECT_EQ(status->back(), '\n');
+    }
 }
 
 TEST_F(ReadFileTest, TextFilesStopAt64MiB) {

@@ -88,6 +88,9 @@ std::expected<nlohmann::json, CommandError> recover(Session& session, const nloh
     if (copy && entry.model == entry.saved_model)
         entry.saved_model = doc::make_shared_record<doc::Document>(doc::Document(*entry.model));
     if (session.settings.auditctl) cmd::audit::write_audit_log(session, outcome);
+    // A recovered drawing shows its pictures as an opened one does; loading
+    // them leaves an unmodified drawing unmodified.
+    session.load_images(index);
 
     nlohmann::json result = engine::audit::report(outcome);
     result["index"] = index;

@@ -1,6 +1,7 @@
 // drawing.inspect: one object with what a program driving the system needs
 // to know about the open drawing before it acts on it.
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -61,8 +62,14 @@ std::expected<json, CommandError> run_drawing_inspect(Session& session, const js
     const doc::Store* store = current_query_space(session);
     json counts = json::object();
     if (store != nullptr) {
+        // Counted by kind first: a million entities cost a million
+        // increments, not a million name lookups.
+        std::array<std::uint64_t, doc::kEntityKinds.size()> by_index{};
+        for (const doc::Entity& e : store->iter()) ++by_index[e.kind.index()];
         std::map<std::string_view, std::uint64_t> by_kind;
-        for (const doc::Entity& e : store->iter()) ++by_kind[e.kind.display_name()];
+        for (std::size_t i = 0; i < by_index.size(); ++i) {
+            if (by_index[i] != 0) by_kind[doc::kEntityKinds[i].display_name] += by_index[i];
+        }
         for (const auto& [name, n] : by_kind) counts[std::string(name)] = n;
     }
 
