@@ -39,6 +39,13 @@ struct BlockRecordSettings {
   bool explodable = true;
 };
 
+// A payload text of the system's own records that its reader refused, with
+// the reason; the drawing keeps it for writing back.
+struct RefusedText {
+  std::string text;
+  std::string reason;
+};
+
 using NameMap = std::unordered_map<std::string, std::string>;
 
 struct ReadContext {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 
 #include "doc/store_reorder.hpp"
@@ -317,6 +319,21 @@ TEST(MLineStyles, RecordsIntoStyles) {
   EXPECT_EQ(styles[0].fill, doc::Color::index(5));
   EXPECT_TRUE(styles[0].joints);
   EXPECT_NEAR(styles[0].start_caps.angle, std::acos(0.0), 1e-12);
+}
+
+TEST(MLineStyles, RecordsAreReadWithoutMarkerAndMadeValid) {
+  std::vector<doc::MLineStyle> styles;
+  std::string many = "2|Many|51|5|52|179";
+  for (int i = 0; i < 20; ++i) many += "|49|" + std::to_string(i);
+  read_mline_style_record(styles, "MLINESTYLE", groups_of(many));
+  ASSERT_EQ(styles.size(), 1u);
+  ASSERT_EQ(styles[0].elements.size(), 16u);  // the first 16, largest offset first
+  EXPECT_EQ(styles[0].elements.front().offset, 15.0);
+  EXPECT_EQ(styles[0].elements.back().offset, 0.0);
+  EXPECT_NEAR(styles[0].start_caps.angle, std::numbers::pi / 18, 1e-12);
+  EXPECT_NEAR(styles[0].end_caps.angle, 17 * std::numbers::pi / 18, 1e-12);
+  read_mline_style_record(styles, "MLINESTYLE", groups_of("3|no name|49|1"));
+  EXPECT_EQ(styles.size(), 1u);
 }
 
 TEST(ChunkedText, JoinAndPointComparison) {

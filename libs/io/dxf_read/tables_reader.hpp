@@ -3,6 +3,7 @@
 // views, coordinate systems and tiled viewports, and the handle-to-name maps
 // that later sections resolve references through.
 
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +30,9 @@ std::unordered_set<std::string> layer_name_set(const std::vector<doc::Layer>& la
 NameMap style_font_names(const std::vector<dxf::Record>& records);
 
 // The system's own associative-array parameters on a BLOCK_RECORD record.
-std::optional<doc::ArrayParams> read_array_xdata(std::span<const dxf::Group> groups);
-// Counts non-zero with a product of at most 10,000,000, spacings and angles
-// finite, a source that is not blank.
-bool array_params_valid(const doc::ArrayParams& params);
+// None when the record carries no such text; a text that does not read, or
+// whose parameters are not valid, comes back refused.
+std::optional<std::expected<doc::ArrayParams, RefusedText>> read_array_xdata(std::span<const dxf::Group> groups);
 
 void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
 
