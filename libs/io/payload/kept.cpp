@@ -9,6 +9,7 @@
 #include "io/payload/array_params.hpp"
 #include "io/payload/cell_styles.hpp"
 #include "io/payload/constraints.hpp"
+#include "io/payload/json.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 #include "io/payload/table_extra.hpp"
@@ -77,6 +78,13 @@ std::string dropped_payload_warning(std::string_view what, std::string_view reas
 
 void keep_refused(doc::Document& document, std::string key, std::string text, std::string_view what,
                   std::string_view reason) {
+    // A text over the payload limit was cut off while it was read: what is
+    // left is not the file's text, so it is not written back.
+    if (text.size() > kMaxPayloadBytes) {
+        document.warnings.push_back(
+            fmt::format("{} was not read ({}); it is longer than 64 MiB and is not kept", what, reason));
+        return;
+    }
     document.warnings.push_back(dropped_payload_warning(what, reason));
     doc::make_mut(document.kept_payloads)[std::move(key)] = doc::KeptPayload{std::move(text), std::nullopt};
 }

@@ -31,7 +31,9 @@ std::string kept_array_key(std::string_view block);
 std::string dropped_payload_warning(std::string_view what, std::string_view reason);
 
 // Adds the warning line "<what> was not read (<reason>); it is kept as it
-// was and written back unchanged" and keeps the text under the key.
+// was and written back unchanged" and keeps the text under the key. A text
+// over the payload limit (64 MiB) was cut off on reading: it is not kept,
+// and its warning line says so.
 void keep_refused(doc::Document& document, std::string key, std::string text, std::string_view what,
                   std::string_view reason);
 

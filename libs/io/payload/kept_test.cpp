@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "io/open.hpp"
+#include "io/payload/json.hpp"
 #include "io/save.hpp"
 
 namespace plandrix::io::payload {
@@ -170,6 +171,9 @@ TEST(KeptPayloads, TextForSaveFollowsTheMember) {
     doc::Document d;
     keep_refused(d, "PLANDRIX_CONSTRAINTS", R"({"version":2})", "PLANDRIX_CONSTRAINTS", "version 2 is not 1");
     keep_refused(d, kept_table_key(doc::Handle{0x77}), R"({"v":2})", "the TABLEX data of table 77", "newer");
+    // Cut off on reading: not the file's text, so not kept.
+    keep_refused(d, "PLANDRIX_LAYERSTATES", std::string(kMaxPayloadBytes + 1, ' '), "PLANDRIX_LAYERSTATES", "too long");
+    EXPECT_EQ(d.warnings.back(), "PLANDRIX_LAYERSTATES was not read (too long); it is longer than 64 MiB and is not kept");
     settle_kept(d);
     // No table 77: nothing to write it back with.
     ASSERT_TRUE(d.kept_payloads);
