@@ -9,6 +9,7 @@
 #include "io/dxf_read/arrowheads.hpp"
 #include "io/dxf_read/entity_groups.hpp"
 #include "io/dxf_read/entity_list.hpp"
+#include "io/dxf_read/tables_reader.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -156,10 +157,14 @@ void build_blocks(doc::Document& document, std::vector<BlockRecord> records, Rea
             for (EntityItem& item : rec.entities) block.entities.insert(std::move(item.entity));
         }
         if (const auto it = context.block_arrays.find(upper); it != context.block_arrays.end()) {
-            doc::ArrayParams bound = it->second;
+            doc::ArrayParams bound = it->second.params;
             std::vector<const doc::Entity*> ents;
             for (const doc::Entity& e : block.entities.iter()) ents.push_back(&e);
-            if (bind_array_block(bound, ents)) block.array = std::move(bound);
+            if (bind_array_block(bound, ents))
+                block.array = std::move(bound);
+            else
+                keep_refused_array(document, block.name, std::move(it->second.text),
+                                   "its items do not match the array parameters");
         }
         if (const auto it = context.xref_paths.find(upper); it != context.xref_paths.end()) {
             block.xref_path = std::move(it->second);

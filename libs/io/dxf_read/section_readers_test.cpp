@@ -361,11 +361,14 @@ TEST(TablesReader, ArrayParametersOnBlockRecords) {
                         "|1000|{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":0,\"rows\":2},\"levels\":1}|1002|}"),
               d, ctx);
   ASSERT_TRUE(ctx.block_arrays.contains("*U1"));
-  const auto& p = ctx.block_arrays.at("*U1");
+  const auto& p = ctx.block_arrays.at("*U1").params;
   EXPECT_EQ(p.source, "Bolt");
   EXPECT_EQ(std::get<doc::RectArray>(p.kind).cols, 3u);
   EXPECT_EQ(std::get<doc::RectArray>(p.kind).col_spacing, 1.5);
-  EXPECT_FALSE(ctx.block_arrays.contains("*U2"));  // no columns: refused
+  EXPECT_FALSE(ctx.block_arrays.contains("*U2"));  // no columns: refused, and kept for writing back
+  ASSERT_TRUE(d.kept_payloads);
+  EXPECT_EQ(d.kept_payloads->at("ARRAY *U2").text,
+            "{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":0,\"rows\":2},\"levels\":1}");
 }
 
 }  // namespace

@@ -341,7 +341,12 @@ std::optional<std::string> style_words_file(std::string_view font) {
 
 }  // namespace
 
-std::optional<std::expected<doc::ArrayParams, RefusedText>> read_array_xdata(Span groups) {
+void keep_refused_array(doc::Document& document, std::string_view block, std::string text, std::string_view reason) {
+  payload::keep_refused(document, payload::kept_array_key(block), std::move(text),
+                        fmt::format("the ARRAY data of block \"{}\"", block), reason);
+}
+
+std::optional<ArrayXdata> read_array_xdata(Span groups) {
   const Span block = xdata_after_marker(xdata_for_app(groups, "PLANDRIX"), "ARRAY");
   // A text that needs more groups than this is cut off, and so refused.
   constexpr std::size_t kMaxArrayGroups = 4096;
@@ -350,9 +355,9 @@ std::optional<std::expected<doc::ArrayParams, RefusedText>> read_array_xdata(Spa
     if (block[i].code == 1000) text += block[i].value.to_text();
   if (text.empty()) return std::nullopt;
   auto params = payload::array_params_from_json(text);
-  if (!params) return std::unexpected(RefusedText{std::move(text), std::move(params.error().message)});
-  if (!params->is_valid()) return std::unexpected(RefusedText{std::move(text), "the array parameters are not valid"});
-  return std::move(*params);
+  if (!params) return ArrayXdata{std::move(text), std::unexpected(std::move(params.error().message))};
+  if (!params->is_valid()) return ArrayXdata{std::move(text), std::unexpected("the array parameters are not valid")};
+  return ArrayXdata{std::move(text), std::move(*params)};
 }
 
 NameIndex layer_name_index(const std::vector<doc::Layer>& layers, std::size_t start) {
@@ -441,12 +446,11 @@ void read_tables(Span groups, doc::Document& document, ReadContext& context) {
     else if (r.record_type == "LAYER") context.layer_names[key] = *name;
     else if (r.record_type == "BLOCK_RECORD") {
       context.block_settings[ascii_upper(*name)] = block_settings_of(r.groups);
-      if (auto params = read_array_xdata(r.groups)) {
-        if (*params)
-          context.block_arrays[ascii_upper(*name)] = std::move(**params);
+      if (auto array = read_array_xdata(r.groups)) {
+        if (array->params)
+          context.block_arrays[ascii_upper(*name)] = BlockArray{std::move(*array->params), std::move(array->text)};
         else
-          payload::keep_refused(document, payload::kept_array_key(*name), std::move(params->error().text),
-                                fmt::format("the ARRAY data of block \"{}\"", *name), params->error().reason);
+          keep_refused_array(document, *name, std::move(array->text), array->params.error());
       }
       context.block_names[key] = *name;
     }

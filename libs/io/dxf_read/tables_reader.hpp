@@ -30,9 +30,18 @@ std::unordered_set<std::string> layer_name_set(const std::vector<doc::Layer>& la
 NameMap style_font_names(const std::vector<dxf::Record>& records);
 
 // The system's own associative-array parameters on a BLOCK_RECORD record.
-// None when the record carries no such text; a text that does not read, or
-// whose parameters are not valid, comes back refused.
-std::optional<std::expected<doc::ArrayParams, RefusedText>> read_array_xdata(std::span<const dxf::Group> groups);
+// The ARRAY text of a block record and what it reads as: the parameters, or
+// why they were refused (a text that does not read, parameters that are not
+// valid).
+struct ArrayXdata {
+  std::string text;
+  std::expected<doc::ArrayParams, std::string> params;
+};
+// None when the record carries no such text.
+std::optional<ArrayXdata> read_array_xdata(std::span<const dxf::Group> groups);
+// Keeps a block's ARRAY text that the drawing does not take, with its
+// warning line, for writing back.
+void keep_refused_array(doc::Document& document, std::string_view block, std::string text, std::string_view reason);
 
 void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
 

@@ -136,6 +136,11 @@ TEST(KeptPayloads, RefusedTextsAreWrittenBackUntilTheirMemberChanges) {
          R"("cols":2,)"},
     };
     const std::string written = save(drawing_with_every_payload());
+    // The array block holds no items, so its parameters cannot bind on
+    // reading: they are kept as well.
+    const std::string array_line = line_holding(written, R"("levels":1,)");
+    ASSERT_FALSE(array_line.empty());
+    EXPECT_NE(save(reopen(written)).find("\n" + array_line + "\n"), std::string::npos);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string good_line = line_holding(written, c.good);
