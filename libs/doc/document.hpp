@@ -27,6 +27,7 @@
 #include "doc/extents.hpp"
 #include "doc/handle.hpp"
 #include "doc/header.hpp"
+#include "doc/kept_payloads.hpp"
 #include "doc/layer_state.hpp"
 #include "doc/linetype.hpp"
 #include "doc/mline_style.hpp"
@@ -97,6 +98,9 @@ public:
     std::optional<RefEditState> refedit;
     // What a DXF reader kept because the document does not model it.
     Shared<dxf_raw::RawSections> raw_sections;
+    // Payload texts a read refused, written back while their member stays
+    // as read; empty for almost every drawing.
+    Shared<KeptPayloads> kept_payloads;
     // The decoded pictures of the files image entities name; part of the
     // model, so an undo step brings back the cache that went with it.
     Shared<ImageCache> image_cache;

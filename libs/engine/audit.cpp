@@ -519,15 +519,10 @@ void block_cycles(Document& doc, std::vector<AuditIssue>& out) {
     }
 }
 
-// Groups do not record their member handles yet, nor constraints the
-// objects they bind: these two accessors are the seams where the group and
-// constraint records will answer, and until then there is nothing to check.
+// Groups do not record their member handles yet: this accessor is the seam
+// where the group record will answer, and until then there is nothing to
+// check.
 std::vector<Handle>* group_members(doc::ObjectGroup&) { return nullptr; }
-struct ConstraintRefs {
-    std::uint64_t id = 0;
-    std::vector<Handle> objects;
-};
-std::optional<ConstraintRefs> constraint_refs(const doc::Constraint&) { return std::nullopt; }
 
 void groups_and_constraints(Document& doc, std::vector<AuditIssue>& out) {
     const std::unordered_set<std::uint64_t> handles = all_handles(doc);
@@ -542,13 +537,13 @@ void groups_and_constraints(Document& doc, std::vector<AuditIssue>& out) {
                                                    removed == 1 ? " that doesn't" : "s that don't"),
                                        "removed from the group"));
     }
+    // A constraint goes at its first reference to a missing object; one
+    // finding names that object.
     std::erase_if(doc.constraints, [&](const doc::Constraint& c) {
-        const auto refs = constraint_refs(c);
-        if (!refs) return false;
-        for (Handle h : refs->objects) {
-            if (handles.contains(h.value)) continue;
-            out.push_back(AuditIssue::for_object("danglingReference", "constraints", h,
-                                                 fmt::format("constraint {} refers to an object that doesn't exist", refs->id),
+        for (const doc::GeomRef& ref : c.refs) {
+            if (handles.contains(ref.handle)) continue;
+            out.push_back(AuditIssue::for_object("danglingReference", "constraints", Handle{ref.handle},
+                                                 fmt::format("constraint {} refers to an object that doesn't exist", c.id),
                                                  "constraint removed"));
             return true;
         }

@@ -278,6 +278,29 @@ TEST(Audit, BlockCyclesLoseTheClosingReference) {
     EXPECT_EQ(d.blocks.at("A")->entities.len(), 1u);
 }
 
+TEST(Audit, ConstraintsOnMissingObjectsAreDropped) {
+    Document d;
+    d.model.insert(object(0x21, line(0)));
+    block(d, "B").insert(object(0x30, line(1)));  // objects inside blocks count as existing
+    d.handle_seed = 0x100;
+    auto constraint = [](std::uint32_t id, std::vector<std::uint64_t> handles) {
+        doc::Constraint c;
+        c.id = id;
+        for (std::uint64_t h : handles) c.refs.push_back(doc::GeomRef{h, {}});
+        return c;
+    };
+    d.constraints = {constraint(1, {0x21}), constraint(7, {0x20, 0x21, 0x22}), constraint(8, {}),
+                     constraint(9, {0x30, 0x21}), constraint(10, {0x21, 0x40})};
+    EXPECT_THAT(lines_of(audit::check_drawing(d)),
+                ElementsAre("constraints: object 20: constraint 7 refers to an object that doesn't exist "
+                            "(constraint removed)",
+                            "constraints: object 40: constraint 10 refers to an object that doesn't exist "
+                            "(constraint removed)"));
+    std::vector<std::uint32_t> left;
+    for (const doc::Constraint& c : d.constraints) left.push_back(c.id);
+    EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 8, 9}));
+}
+
 TEST(AuditReport, TextAndObject) {
     const AuditIssue layer = AuditIssue::make("missingLayer", "tables", std::nullopt,
                                               "layer \"Walls\" is used by objects but doesn't exist",

@@ -9,6 +9,7 @@
 #include "io/dxf_read/arrowheads.hpp"
 #include "io/dxf_read/entity_groups.hpp"
 #include "io/dxf_read/entity_list.hpp"
+#include "io/dxf_read/tables_reader.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -17,28 +18,6 @@ namespace {
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
     if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return std::numeric_limits<std::uint64_t>::max();
     return a * b;
-}
-
-bool array_params_valid(const doc::ArrayParams& p) {
-    std::uint64_t first = 0;
-    std::uint64_t rows = 0;
-    bool finite = std::isfinite(p.level_spacing);
-    if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
-        first = r->cols;
-        rows = r->rows;
-        finite = finite && std::isfinite(r->col_spacing) && std::isfinite(r->row_spacing) &&
-                 std::isfinite(r->axis_angle) && std::isfinite(r->row_elevation);
-    } else {
-        const auto& pol = std::get<doc::PolarArray>(p.kind);
-        first = pol.items;
-        rows = pol.rows;
-        finite = finite && std::isfinite(pol.center.x) && std::isfinite(pol.center.y) && std::isfinite(pol.fill) &&
-                 std::isfinite(pol.row_spacing) && std::isfinite(pol.row_elevation);
-    }
-    if (first == 0 || rows == 0 || p.levels == 0) return false;
-    if (saturating_mul(saturating_mul(first, rows), p.levels) > 10'000'000) return false;
-    if (dxf::trim(p.source).empty()) return false;
-    return finite && p.replaced.size() <= 10'000'000;
 }
 
 struct ItemKey {
@@ -178,10 +157,14 @@ void build_blocks(doc::Document& document, std::vector<BlockRecord> records, Rea
             for (EntityItem& item : rec.entities) block.entities.insert(std::move(item.entity));
         }
         if (const auto it = context.block_arrays.find(upper); it != context.block_arrays.end()) {
-            doc::ArrayParams bound = it->second;
+            doc::ArrayParams bound = it->second.params;
             std::vector<const doc::Entity*> ents;
             for (const doc::Entity& e : block.entities.iter()) ents.push_back(&e);
-            if (bind_array_block(bound, ents)) block.array = std::move(bound);
+            if (bind_array_block(bound, ents))
+                block.array = std::move(bound);
+            else
+                keep_refused_array(document, block.name, std::move(it->second.text),
+                                   "its items do not match the array parameters");
         }
         if (const auto it = context.xref_paths.find(upper); it != context.xref_paths.end()) {
             block.xref_path = std::move(it->second);
@@ -208,7 +191,7 @@ bool bind_array_block(doc::ArrayParams& params, const std::vector<const doc::Ent
     else first = std::get<doc::PolarArray>(params.kind).items, rows = std::get<doc::PolarArray>(params.kind).rows;
     const std::uint64_t n = saturating_mul(saturating_mul(first, rows), params.levels);
     if (entities.size() != n) return false;
-    if (!array_params_valid(params)) return false;
+    if (!params.is_valid()) return false;
     std::map<ItemKey, std::size_t> replaced;
     for (std::size_t r = 0; r < params.replaced.size(); ++r) {
         const doc::ReplacedItem& it = params.replaced[r];

@@ -39,6 +39,19 @@ struct BlockRecordSettings {
   bool explodable = true;
 };
 
+// A payload text of the system's own records that its reader refused, with
+// the reason; the drawing keeps it for writing back.
+struct RefusedText {
+  std::string text;
+  std::string reason;
+};
+
+// A block record's array parameters with the text they were read from.
+struct BlockArray {
+  doc::ArrayParams params;
+  std::string text;
+};
+
 using NameMap = std::unordered_map<std::string, std::string>;
 
 struct ReadContext {
@@ -54,7 +67,7 @@ struct ReadContext {
   std::unordered_set<std::string> referenced_blocks;
   NameMap xref_paths;         // upper-cased block name -> path
   NameMap plot_style_names;   // upper-cased handle -> plot style name
-  std::unordered_map<std::string, doc::ArrayParams> block_arrays;  // upper-cased block name
+  std::unordered_map<std::string, BlockArray> block_arrays;  // upper-cased block name
   NameMap layer_names;        // handle key -> layer name
 };
 

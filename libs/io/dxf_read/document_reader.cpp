@@ -22,6 +22,7 @@
 #include "io/dxf_read/spaces.hpp"
 #include "io/dxf_raw/capture.hpp"
 #include "io/dxf_read/late_passes.hpp"
+#include "io/payload/kept.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -180,6 +181,8 @@ std::expected<doc::Document, IoError> read_document(std::span<const std::uint8_t
   dxf_raw::capture(sections, document);
   read_extension_dictionaries(document);
   document.left_out = std::move(left_out);
+  // Last, once every member a kept text describes is as the read leaves it.
+  payload::settle_kept(document);
   return document;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include <fmt/format.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
@@ -14,6 +15,7 @@
 #include "io/dxf_read/entity_read.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "io/payload/kept.hpp"
 
 #include "io/dxf_read/dim_overrides.hpp"
 
@@ -205,6 +207,8 @@ std::vector<EntityItem> read_entities(Records records, doc::Document& document, 
     // notes left in the context.
     bool gaps = false;
     bool cells = false;
+    // Tables whose TABLEX text was refused, by their slot.
+    std::vector<std::pair<std::size_t, RefusedText>> refused;
     for (std::size_t k = 0; k < units.size(); ++k) {
         UnitInfo& info = infos[k];
         EntityItem& item = items[k];
@@ -221,6 +225,8 @@ std::vector<EntityItem> read_entities(Records records, doc::Document& document, 
                 item.entity.common = std::move(parts->common);
                 item.entity.kind = std::move(parts->kind);
                 info.has_entity = true;
+                if (std::optional<RefusedText> text = refused_table_extra(g))
+                    refused.emplace_back(k, std::move(*text));
             }
         }
         if (!info.has_entity) {
@@ -251,8 +257,10 @@ std::vector<EntityItem> read_entities(Records records, doc::Document& document, 
     if (gaps || cells) {
         std::vector<EntityItem> packed;
         packed.reserve(items.size());
+        auto refused_at = refused.begin();
         for (std::size_t k = 0; k < items.size(); ++k) {
             if (!infos[k].has_entity) continue;
+            if (refused_at != refused.end() && refused_at->first == k) (refused_at++)->first = packed.size();
             packed.push_back(std::move(items[k]));
             if (!infos[k].extra) continue;
             UnitExtra& extra = *infos[k].extra;
@@ -271,6 +279,13 @@ std::vector<EntityItem> read_entities(Records records, doc::Document& document, 
     // seed. The seed already lies past every handle of this list, so the
     // handles it gives are new to it.
     for (std::size_t i : repeated_handles(items)) items[i].entity.handle = take_seed(document);
+
+    // Refused table extras are kept under the handle each table ends with.
+    for (auto& [at, text] : refused) {
+        const doc::Handle h = items[at].entity.handle;
+        payload::keep_refused(document, payload::kept_table_key(h), std::move(text.text),
+                              fmt::format("the TABLEX data of table {}", h.to_hex()), text.reason);
+    }
     return items;
 }
 

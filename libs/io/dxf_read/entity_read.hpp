@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/entity.hpp"
+#include "io/dxf_read/context.hpp"
 #include "io/dxf_read/entity_groups.hpp"
 
 namespace plandrix::io::dxf_read {
@@ -73,6 +74,9 @@ std::vector<doc::Vec3> leader_vertices(Groups groups);
 // Tables.
 doc::Table read_table(Groups groups, std::uint64_t& table_cell_budget);
 void apply_table_extra(Groups groups, doc::Table& table);
+// The table's TABLEX text with the reason its reader refuses it; none when
+// the table has no such text or it reads.
+std::optional<RefusedText> refused_table_extra(Groups groups);
 
 // The system's own extended data.
 std::vector<doc::DimAssoc> read_assoc_xdata(Groups groups);

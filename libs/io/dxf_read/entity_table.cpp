@@ -152,4 +152,12 @@ void apply_table_extra(Groups g, doc::Table& table) {
     if (const auto extra = payload::table_extra_from_json(*text)) payload::apply_table_extra(*extra, table);
 }
 
+std::optional<RefusedText> refused_table_extra(Groups g) {
+    std::optional<std::string> text = own_xdata_text(g, "TABLEX");
+    if (!text) return std::nullopt;
+    const auto extra = payload::table_extra_from_json(*text);
+    if (extra) return std::nullopt;
+    return RefusedText{std::move(*text), extra.error().message};
+}
+
 }  // namespace plandrix::io::dxf_read

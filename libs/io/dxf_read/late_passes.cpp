@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "doc/mline_geometry.hpp"
 #include "doc/store_reorder.hpp"
 #include "doc/text.hpp"
 #include "io/dxf_read/named_lists.hpp"
@@ -209,7 +210,8 @@ std::unordered_map<std::string, doc::MLineStyle> mline_style_index(const std::ve
 
 void read_mline_style_record(std::vector<doc::MLineStyle>& styles, const std::string& type, Span g) {
   if (type != "MLINESTYLE" || styles.size() > 9999) return;
-  std::size_t m = g.size();
+  // Without the subclass marker the record is read from its first group.
+  std::size_t m = 0;
   for (std::size_t i = 0; i < g.size(); ++i)
     if (g[i].code == 100 && g[i].value.is_text() && g[i].value.raw_text() == "AcDbMlineStyle") {
       m = i + 1;
@@ -217,6 +219,8 @@ void read_mline_style_record(std::vector<doc::MLineStyle>& styles, const std::st
     }
   doc::MLineStyle st;
   st.elements.clear();
+  // A record without a name (group 2) gives no style.
+  st.name.clear();
   bool have_name = false, have_desc = false, have_flags = false, have_start = false, have_end = false;
   std::int64_t flags = 0;
   std::optional<doc::Color> fill_colour;
@@ -264,7 +268,8 @@ void read_mline_style_record(std::vector<doc::MLineStyle>& styles, const std::st
   st.end_caps.outer_arc = (flags & 1024) != 0;
   if (flags & 1) st.fill = fill_colour.value_or(doc::Color::by_layer());
   if (dxf::trim(st.name).empty()) return;
-  styles.push_back(std::move(st));
+  // At most 16 usable elements, largest offset first, cap angles in range.
+  styles.push_back(doc::sanitized(st));
 }
 
 void read_mline_styles(const std::vector<dxf::Section>& sections, doc::Document& document) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "doc/anno_scale.hpp"
 #include "doc/text.hpp"
@@ -11,8 +11,10 @@
 #include "io/dxf_read/layouts.hpp"
 #include "io/dxf_read/mleader.hpp"
 #include "io/dxf_read/named_lists.hpp"
+#include "io/payload/annotation.hpp"
 #include "io/payload/cell_styles.hpp"
 #include "io/payload/constraints.hpp"
+#include "io/payload/kept.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
 
@@ -21,35 +23,11 @@ namespace plandrix::io::dxf_read {
 namespace {
 
 using Span = std::span<const dxf::Group>;
-using nlohmann::json;
-
-constexpr std::size_t kPayloadLimit = 0x4000000;
 
 const dxf::Group* first(Span g, std::int32_t code) {
   for (const auto& x : g)
     if (x.code == code) return &x;
   return nullptr;
-}
-
-// One JSON value with nothing after it but white space; none on any fault.
-std::optional<json> parse_json(std::string_view text) {
-  if (text.size() > kPayloadLimit) return std::nullopt;
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
-}
-
-std::optional<json> versioned(std::string_view text, const char* version_key = "version") {
-  auto j = parse_json(text);
-  if (!j || !j->is_object()) return std::nullopt;
-  const auto v = j->find(version_key);
-  if (v == j->end() || !v->is_number_integer() || v->get<std::int64_t>() != 1) return std::nullopt;
-  return j;
-}
-
-bool good_scale(double paper, double drawing) {
-  auto good = [](double x) { return std::isfinite(x) && x > 0; };
-  return good(paper) && good(drawing) && good(drawing / paper);
 }
 
 doc::Color colour_of(std::int64_t v) {
@@ -130,7 +108,11 @@ void apply_table_styles(const ObjectsIndex& index, doc::Document& document, cons
   for (const auto& obj : index.table_styles) {
     const auto entry = index.dictionary_entries.find(obj.handle);
     if (entry == index.dictionary_entries.end() || entry->second.empty()) continue;
-    doc::TableStyle style = read_table_styles(entry->second, obj.groups);
+    std::optional<RefusedText> refused;
+    doc::TableStyle style = read_table_styles(entry->second, obj.groups, &refused);
+    if (refused)
+      payload::keep_refused(document, payload::kept_cell_styles_key(style.name), std::move(refused->text),
+                            fmt::format("the CELLSTYLES data of table style \"{}\"", style.name), refused->reason);
     replace_or_append(document.table_styles, std::move(style));
   }
   for (const auto& ref : context.table_style_refs) {
@@ -158,7 +140,7 @@ void apply_table_styles(const ObjectsIndex& index, doc::Document& document, cons
 
 }  // namespace
 
-doc::TableStyle read_table_styles(std::string name, Span g) {
+doc::TableStyle read_table_styles(std::string name, Span g, std::optional<RefusedText>* refused) {
   doc::TableStyle style;
   style.name = std::move(name);
   style.text_height = 0.18;
@@ -220,70 +202,11 @@ doc::TableStyle read_table_styles(std::string name, Span g) {
     (void)style.set_cell_style(std::move(cs));
   }
   // A refused payload leaves the cell styles the DXF groups gave.
-  if (const auto text = own_xdata_text(g, "CELLSTYLES"))
+  if (auto text = own_xdata_text(g, "CELLSTYLES")) {
     if (const auto styles = payload::cell_styles_from_json(*text)) payload::apply_cell_styles(*styles, style);
+    else if (refused) *refused = RefusedText{std::move(*text), styles.error().message};
+  }
   return style;
-}
-
-std::optional<AnnoPayload> parse_annotation_payload(std::string_view text) {
-  const auto j = versioned(text);
-  if (!j) return std::nullopt;
-  try {
-    AnnoPayload p;
-    p.blocks = j->at("blocks").get<std::vector<std::string>>();
-    if (const auto c = j->find("cannoscale"); c != j->end() && !c->is_null()) p.cannoscale = c->get<std::string>();
-    if (const auto a = j->find("annoallvisible"); a != j->end() && !a->is_null()) p.annoallvisible = a->get<std::int64_t>();
-    const auto& objects = j->at("objects");
-    if (!objects.is_array() || objects.size() > 1000000 || p.blocks.size() > 1000000) return std::nullopt;
-    for (const auto& o : objects) {
-      AnnoObject obj;
-      obj.handle = o.at("handle").get<std::string>();
-      for (const auto& s : o.at("scales"))
-        obj.scales.push_back(doc::AnnoScale{s.at("name").get<std::string>(), s.at("paperUnits").get<double>(),
-                                            s.at("drawingUnits").get<double>()});
-      p.objects.push_back(std::move(obj));
-    }
-    return p;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::unordered_map<std::string, std::string> block_name_index(const doc::Document& document) {
-  std::unordered_map<std::string, std::string> out;
-  for (const auto& [name, block] : document.blocks) out[doc::text::ascii_upper(name)] = name;
-  return out;
-}
-
-void read_annotation_scales(doc::Document& document, const AnnoPayload& p) {
-  if (p.cannoscale && !dxf::trim(*p.cannoscale).empty() && p.cannoscale->size() < 256)
-    document.header.set("CANNOSCALE", doc::HeaderValue(doc::HeaderValue::Text{*p.cannoscale}));
-  if (p.annoallvisible)
-    document.header.set("ANNOALLVISIBLE", doc::HeaderValue(doc::HeaderValue::Int{*p.annoallvisible != 0 ? 1 : 0}));
-  const auto names = block_name_index(document);
-  for (const auto& b : p.blocks) {
-    const auto it = names.find(doc::text::ascii_upper(b));
-    if (it == names.end()) continue;
-    const auto block = document.blocks.find(it->second);
-    if (block == document.blocks.end()) continue;
-    doc::Block copy = *block->second;
-    copy.annotative = true;
-    block->second = doc::make_shared_record<doc::Block>(std::move(copy));
-  }
-  for (const auto& obj : p.objects) {
-    const auto h = doc::Handle::parse_hex(obj.handle);
-    if (!h) continue;
-    std::vector<doc::AnnoScale> scales;
-    for (const auto& s : obj.scales) {
-      if (!good_scale(s.paper_units, s.drawing_units) || dxf::trim(s.name).empty() || scales.size() >= 1000) continue;
-      bool dup = false;
-      for (const auto& k : scales) dup = dup || doc::text::iequals(k.name, s.name);
-      if (!dup) scales.push_back(s);
-    }
-    (void)document.update_entity(doc::Handle{*h}, [&](doc::Entity& e) {
-      if (doc::carries_annotation_scales(e.kind)) e.common.anno_scales = scales;
-    });
-  }
 }
 
 std::string join_chunk_groups(Span groups) {
@@ -312,18 +235,27 @@ void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext
   if (const auto name = own_dictionary_text(index, "PLANDRIX_MLEADERSTYLE"); name && !dxf::trim(*name).empty())
     document.header.set("CMLEADERSTYLE", doc::HeaderValue(doc::HeaderValue::Text{*name}));
   apply_table_styles(index, document, context);
-  if (const auto text = own_dictionary_text(index, "PLANDRIX_CONSTRAINTS"))
+  if (auto text = own_dictionary_text(index, "PLANDRIX_CONSTRAINTS")) {
     if (auto p = payload::constraints_from_json(*text)) {
       document.constraints = std::move(p->constraints);
       document.parametric = std::move(p->parametric);
+    } else {
+      payload::keep_refused(document, "PLANDRIX_CONSTRAINTS", std::move(*text), "PLANDRIX_CONSTRAINTS",
+                            p.error().message);
     }
+  }
   if (!index.scales.empty()) {
     document.scale_list = index.scales;
   } else if (const auto* m = document.header.get("MEASUREMENT"); m && m->as_i64() == 1) {
     document.scale_list = doc::metric_annotation_scales();
   }
-  if (const auto text = own_dictionary_text(index, "PLANDRIX_ANNOTATION"))
-    if (const auto p = parse_annotation_payload(*text)) read_annotation_scales(document, *p);
+  if (auto text = own_dictionary_text(index, "PLANDRIX_ANNOTATION")) {
+    if (const auto p = payload::read_annotation_payload(*text))
+      payload::read_annotation_scales(document, *p);
+    else
+      payload::keep_refused(document, "PLANDRIX_ANNOTATION", std::move(*text), "PLANDRIX_ANNOTATION",
+                            p.error().message);
+  }
   if (const auto text = own_dictionary_text(index, "PLANDRIX_LAYERSTATES"))
     (void)payload::read_layer_states(document, *text);
   if (const auto text = own_dictionary_text(index, "PLANDRIX_PLOTSTYLES"))

@@ -18,24 +18,11 @@ namespace plandrix::io::dxf_read {
 
 void read_objects(ObjectsIndex index, doc::Document& document, const ReadContext& context);
 
-doc::TableStyle read_table_styles(std::string name, std::span<const dxf::Group> groups);
-
-// The annotation payload of the system's own dictionary.
-struct AnnoObject {
-  std::string handle;
-  std::vector<doc::AnnoScale> scales;
-};
-struct AnnoPayload {
-  std::vector<std::string> blocks;
-  std::optional<std::string> cannoscale;
-  std::optional<std::int64_t> annoallvisible;
-  std::vector<AnnoObject> objects;
-};
-
-std::optional<AnnoPayload> parse_annotation_payload(std::string_view text);
-
-void read_annotation_scales(doc::Document& document, const AnnoPayload& payload);
-std::unordered_map<std::string, std::string> block_name_index(const doc::Document& document);
+// A table style from its object record; a CELLSTYLES text that is refused
+// leaves the cell styles the DXF groups gave, and is handed back in
+// `refused` (with the reason) when it is given.
+doc::TableStyle read_table_styles(std::string name, std::span<const dxf::Group> groups,
+                                  std::optional<RefusedText>* refused = nullptr);
 
 // The texts of the 2 and 3 groups of a slice, joined in order.
 std::string join_chunk_groups(std::span<const dxf::Group> groups);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 
 #include "doc/store_reorder.hpp"
@@ -319,6 +321,21 @@ TEST(MLineStyles, RecordsIntoStyles) {
   EXPECT_NEAR(styles[0].start_caps.angle, std::acos(0.0), 1e-12);
 }
 
+TEST(MLineStyles, RecordsAreReadWithoutMarkerAndMadeValid) {
+  std::vector<doc::MLineStyle> styles;
+  std::string many = "2|Many|51|5|52|179";
+  for (int i = 0; i < 20; ++i) many += "|49|" + std::to_string(i);
+  read_mline_style_record(styles, "MLINESTYLE", groups_of(many));
+  ASSERT_EQ(styles.size(), 1u);
+  ASSERT_EQ(styles[0].elements.size(), 16u);  // the first 16, largest offset first
+  EXPECT_EQ(styles[0].elements.front().offset, 15.0);
+  EXPECT_EQ(styles[0].elements.back().offset, 0.0);
+  EXPECT_NEAR(styles[0].start_caps.angle, std::numbers::pi / 18, 1e-12);
+  EXPECT_NEAR(styles[0].end_caps.angle, 17 * std::numbers::pi / 18, 1e-12);
+  read_mline_style_record(styles, "MLINESTYLE", groups_of("3|no name|49|1"));
+  EXPECT_EQ(styles.size(), 1u);
+}
+
 TEST(ChunkedText, JoinAndPointComparison) {
   EXPECT_EQ(join_chunk_groups(groups_of("1|a|3|b|2|c|3|d")), "bcd");
   const std::vector<doc::Vec2> a{{1e6, 0}, {1, 0}, {0, 0}};
@@ -344,11 +361,14 @@ TEST(TablesReader, ArrayParametersOnBlockRecords) {
                         "|1000|{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":0,\"rows\":2},\"levels\":1}|1002|}"),
               d, ctx);
   ASSERT_TRUE(ctx.block_arrays.contains("*U1"));
-  const auto& p = ctx.block_arrays.at("*U1");
+  const auto& p = ctx.block_arrays.at("*U1").params;
   EXPECT_EQ(p.source, "Bolt");
   EXPECT_EQ(std::get<doc::RectArray>(p.kind).cols, 3u);
   EXPECT_EQ(std::get<doc::RectArray>(p.kind).col_spacing, 1.5);
-  EXPECT_FALSE(ctx.block_arrays.contains("*U2"));  // no columns: refused
+  EXPECT_FALSE(ctx.block_arrays.contains("*U2"));  // no columns: refused, and kept for writing back
+  ASSERT_TRUE(d.kept_payloads);
+  EXPECT_EQ(d.kept_payloads->at("ARRAY *U2").text,
+            "{\"source\":\"Bolt\",\"kind\":{\"type\":\"rect\",\"cols\":0,\"rows\":2},\"levels\":1}");
 }
 
 }  // namespace

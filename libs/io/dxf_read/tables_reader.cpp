@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "doc/text.hpp"
 #include "fonts/font.hpp"
@@ -11,6 +11,8 @@
 #include "io/dxf_read/named_lists.hpp"
 #include "io/dxf_read/record_filters.hpp"
 #include "io/dxf_read/xdata.hpp"
+#include "io/payload/array_params.hpp"
+#include "io/payload/kept.hpp"
 
 namespace plandrix::io::dxf_read {
 
@@ -339,69 +341,23 @@ std::optional<std::string> style_words_file(std::string_view font) {
 
 }  // namespace
 
-bool array_params_valid(const doc::ArrayParams& p) {
-  std::uint64_t a = 0, b = 0;
-  bool finite = std::isfinite(p.level_spacing);
-  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
-    a = r->cols;
-    b = r->rows;
-    finite = finite && std::isfinite(r->col_spacing) && std::isfinite(r->row_spacing) && std::isfinite(r->axis_angle) &&
-             std::isfinite(r->row_elevation);
-  } else if (const auto* q = std::get_if<doc::PolarArray>(&p.kind)) {
-    a = q->items;
-    b = q->rows;
-    finite = finite && std::isfinite(q->fill) && std::isfinite(q->row_spacing) && std::isfinite(q->row_elevation) &&
-             std::isfinite(q->center.x) && std::isfinite(q->center.y);
-  }
-  if (a == 0 || b == 0 || p.levels == 0 || !finite || dxf::trim(p.source).empty()) return false;
-  return a * b <= 10000000 / p.levels;
+void keep_refused_array(doc::Document& document, std::string_view block, std::string text, std::string_view reason) {
+  payload::keep_refused(document, payload::kept_array_key(block), std::move(text),
+                        fmt::format("the ARRAY data of block \"{}\"", block), reason);
 }
 
-std::optional<doc::ArrayParams> read_array_xdata(Span groups) {
+std::optional<ArrayXdata> read_array_xdata(Span groups) {
   const Span block = xdata_after_marker(xdata_for_app(groups, "PLANDRIX"), "ARRAY");
+  // A text that needs more groups than this is cut off, and so refused.
+  constexpr std::size_t kMaxArrayGroups = 4096;
   std::string text;
-  for (std::size_t i = 0; i < std::min<std::size_t>(block.size(), 4096); ++i)
+  for (std::size_t i = 0; i < std::min(block.size(), kMaxArrayGroups); ++i)
     if (block[i].code == 1000) text += block[i].value.to_text();
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  try {
-    doc::ArrayParams p;
-    p.source = j.at("source").get<std::string>();
-    const auto& k = j.at("kind");
-    const std::string type = k.at("type").get<std::string>();
-    if (type == "rect") {
-      doc::RectArray r;
-      r.cols = k.at("cols").get<std::uint32_t>();
-      r.rows = k.at("rows").get<std::uint32_t>();
-      r.col_spacing = k.value("colSpacing", 0.0);
-      r.row_spacing = k.value("rowSpacing", 0.0);
-      r.axis_angle = k.value("axisAngle", 0.0);
-      r.row_elevation = k.value("rowElevation", 0.0);
-      p.kind = r;
-    } else if (type == "polar") {
-      doc::PolarArray q;
-      q.center = {k.at("center").at("x").get<double>(), k.at("center").at("y").get<double>()};
-      q.items = k.at("items").get<std::uint32_t>();
-      q.fill = k.value("fill", 0.0);
-      q.rotate = k.value("rotate", false);
-      q.rows = k.at("rows").get<std::uint32_t>();
-      q.row_spacing = k.value("rowSpacing", 0.0);
-      q.row_elevation = k.value("rowElevation", 0.0);
-      p.kind = q;
-    } else {
-      return std::nullopt;
-    }
-    p.levels = j.at("levels").get<std::uint32_t>();
-    p.level_spacing = j.value("levelSpacing", 0.0);
-    if (const auto r = j.find("replaced"); r != j.end())
-      for (const auto& item : *r)
-        p.replaced.push_back(doc::ReplacedItem{item.at("i").get<std::uint32_t>(), item.at("j").get<std::uint32_t>(),
-                                               item.at("level").get<std::uint32_t>(), item.at("block").get<std::string>()});
-    if (!array_params_valid(p)) return std::nullopt;
-    return p;
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
+  if (text.empty()) return std::nullopt;
+  auto params = payload::array_params_from_json(text);
+  if (!params) return ArrayXdata{std::move(text), std::unexpected(std::move(params.error().message))};
+  if (!params->is_valid()) return ArrayXdata{std::move(text), std::unexpected("the array parameters are not valid")};
+  return ArrayXdata{std::move(text), std::move(*params)};
 }
 
 NameIndex layer_name_index(const std::vector<doc::Layer>& layers, std::size_t start) {
@@ -490,7 +446,12 @@ void read_tables(Span groups, doc::Document& document, ReadContext& context) {
     else if (r.record_type == "LAYER") context.layer_names[key] = *name;
     else if (r.record_type == "BLOCK_RECORD") {
       context.block_settings[ascii_upper(*name)] = block_settings_of(r.groups);
-      if (auto params = read_array_xdata(r.groups)) context.block_arrays[ascii_upper(*name)] = std::move(*params);
+      if (auto array = read_array_xdata(r.groups)) {
+        if (array->params)
+          context.block_arrays[ascii_upper(*name)] = BlockArray{std::move(*array->params), std::move(array->text)};
+        else
+          keep_refused_array(document, *name, std::move(array->text), array->params.error());
+      }
       context.block_names[key] = *name;
     }
   }

@@ -3,6 +3,7 @@
 // views, coordinate systems and tiled viewports, and the handle-to-name maps
 // that later sections resolve references through.
 
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,10 +30,18 @@ std::unordered_set<std::string> layer_name_set(const std::vector<doc::Layer>& la
 NameMap style_font_names(const std::vector<dxf::Record>& records);
 
 // The system's own associative-array parameters on a BLOCK_RECORD record.
-std::optional<doc::ArrayParams> read_array_xdata(std::span<const dxf::Group> groups);
-// Counts non-zero with a product of at most 10,000,000, spacings and angles
-// finite, a source that is not blank.
-bool array_params_valid(const doc::ArrayParams& params);
+// The ARRAY text of a block record and what it reads as: the parameters, or
+// why they were refused (a text that does not read, parameters that are not
+// valid).
+struct ArrayXdata {
+  std::string text;
+  std::expected<doc::ArrayParams, std::string> params;
+};
+// None when the record carries no such text.
+std::optional<ArrayXdata> read_array_xdata(std::span<const dxf::Group> groups);
+// Keeps a block's ARRAY text that the drawing does not take, with its
+// warning line, for writing back.
+void keep_refused_array(doc::Document& document, std::string_view block, std::string text, std::string_view reason);
 
 void read_vport_record(doc::Document& document, std::span<const dxf::Group> groups, bool active);
 

@@ -15,6 +15,11 @@
 #include "io/dxf_write/header.hpp"
 #include "io/dxf_write/prepare.hpp"
 #include "io/dxf_write/tables.hpp"
+#include "io/payload/annotation.hpp"
+#include "io/payload/constraints.hpp"
+#include "io/payload/kept.hpp"
+#include "io/payload/layer_states.hpp"
+#include "io/payload/plot_styles.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -200,13 +205,15 @@ std::vector<OwnEntry> own_entries(const doc::Document& document, std::uint64_t s
     if (const doc::HeaderValue* v = document.header.get("CMLEADERSTYLE"))
         if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value))
             out.push_back({take_handle(), "PLANDRIX_MLEADERSTYLE", {t->value}});
-    auto add = [&](std::string_view name, std::optional<PayloadStrings> strings) {
-        if (strings) out.push_back({take_handle(), std::string(name), std::move(*strings)});
+    // A text the read refused goes back out while its member is unchanged.
+    auto add = [&](std::string_view name, std::optional<std::string> own) {
+        if (auto text = payload::text_for_save(document.kept_payloads, name, std::move(own)))
+            out.push_back({take_handle(), std::string(name), payload_strings(*text)});
     };
-    add("PLANDRIX_CONSTRAINTS", constraints_payload(document.constraints, document.parametric));
-    add("PLANDRIX_LAYERSTATES", layer_states_payload(document.layer_states));
-    add("PLANDRIX_PLOTSTYLES", plot_styles_payload(document.plot_style_tables));
-    add("PLANDRIX_ANNOTATION", annotation_payload(document));
+    add("PLANDRIX_CONSTRAINTS", payload::constraints_payload_text(document.constraints, document.parametric));
+    add("PLANDRIX_LAYERSTATES", payload::layer_states_payload(document.layer_states));
+    add("PLANDRIX_PLOTSTYLES", payload::plot_styles_payload(document.plot_style_tables));
+    add("PLANDRIX_ANNOTATION", payload::annotation_payload(document));
     return out;
 }
 

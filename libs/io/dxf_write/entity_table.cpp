@@ -10,13 +10,16 @@
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/kept.hpp"
 #include "io/payload/table_extra.hpp"
 #include "render/table.hpp"
 
 namespace plandrix::io::dxf_write {
 
-std::vector<std::string> table_extra_strings(const doc::Table& t) {
-    const std::optional<std::string> text = payload::table_extra_text(t);
+std::vector<std::string> table_extra_strings(const doc::Table& t, doc::Handle handle,
+                                             const doc::Shared<doc::KeptPayloads>& kept) {
+    const std::optional<std::string> text =
+        payload::text_for_save(kept, payload::kept_table_key(handle), payload::table_extra_text(t));
     if (!text) return {};
     std::vector<std::string> out{"TABLEX"};
     for (auto& piece : split_text_bytes(*text)) out.push_back(std::move(piece));
@@ -70,7 +73,7 @@ void write_kind(const RecordTarget& t, const doc::Table& k) {
     t.w.integer(1070, k.header ? 1 : 0);
     t.w.real(1040, k.text_height);
     t.w.text(1000, k.style);
-    for (auto& s : table_extra_strings(k)) t.w.text(1000, std::move(s));
+    for (auto& s : table_extra_strings(k, t.entity.handle, t.plan.kept_payloads)) t.w.text(1000, std::move(s));
 }
 
 }  // namespace plandrix::io::dxf_write

@@ -150,7 +150,10 @@ std::vector<dxf::Group> image_groups(const doc::Image& image, const std::string&
 // The AcDbMline groups after the subclass marker.
 std::vector<dxf::Group> mline_groups(const doc::MLine& mline, const std::string& style_handle);
 // "TABLEX" and the table extras as JSON pieces; empty when there are none.
-std::vector<std::string> table_extra_strings(const doc::Table& table);
+// (TABLEX, then the extras text in pieces); the text kept from the read
+// while the table's extras are as read.
+std::vector<std::string> table_extra_strings(const doc::Table& table, doc::Handle handle,
+                                             const doc::Shared<doc::KeptPayloads>& kept);
 // The VPFROZEN and VPCOLORS entries of a viewport's own extended data.
 std::vector<dxf::Group> viewport_frozen_xdata(const std::vector<std::string>& names);
 std::vector<dxf::Group> viewport_colors_xdata(const std::vector<std::pair<std::string, doc::Color>>& colors);

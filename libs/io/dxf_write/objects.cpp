@@ -6,6 +6,7 @@
 #include "io/dxf_write/entity_writer.hpp"
 #include "io/dxf_write/payloads.hpp"
 #include "io/payload/cell_styles.hpp"
+#include "io/payload/kept.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -278,8 +279,10 @@ std::vector<dxf::Group> cell_style_groups(const doc::CellStyle& s, std::string_v
     return g;
 }
 
-std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style) {
-    const std::optional<std::string> text = payload::cell_styles_text(style);
+std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style,
+                                           const doc::Shared<doc::KeptPayloads>& kept) {
+    const std::optional<std::string> text =
+        payload::text_for_save(kept, payload::kept_cell_styles_key(style.name), payload::cell_styles_text(style));
     if (!text) return {};
     std::vector<std::string> out{"CELLSTYLES"};
     for (auto& piece : split_text_bytes(*text)) out.push_back(std::move(piece));
@@ -303,7 +306,7 @@ void write_table_style(GroupWriter& w, const doc::Document& document, const doc:
         for (auto& g : cell_style_groups(cs, known ? std::string_view(cs.text_style) : "Standard"))
             w.groups.push_back(std::move(g));
     }
-    const auto xdata = cell_styles_xdata(style);
+    const auto xdata = cell_styles_xdata(style, document.kept_payloads);
     if (!xdata.empty()) {
         w.text(1001, "PLANDRIX");
         for (const auto& s : xdata) w.text(1000, s);

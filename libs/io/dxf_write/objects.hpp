@@ -86,7 +86,8 @@ void write_table_style(GroupWriter& w, const doc::Document& document, const doc:
 std::vector<dxf::Group> cell_style_groups(const doc::CellStyle& style, std::string_view text_style);
 // "CELLSTYLES" and the JSON of the style's own cell styles in pieces; empty
 // when it has none.
-std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style);
+std::vector<std::string> cell_styles_xdata(const doc::TableStyle& style,
+                                           const doc::Shared<doc::KeptPayloads>& kept);
 
 // What the OBJECTS writer hands over for one LAYOUT record.
 struct LayoutWriteArgs {

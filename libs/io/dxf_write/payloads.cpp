@@ -4,6 +4,7 @@
 
 #include "io/dxf_write/group_writer.hpp"
 #include "io/payload/annotation.hpp"
+#include "io/payload/array_params.hpp"
 #include "io/payload/constraints.hpp"
 #include "io/payload/layer_states.hpp"
 #include "io/payload/plot_styles.hpp"
@@ -47,49 +48,6 @@ std::string escape_backslash_pairs(std::string_view json) {
             continue;
         }
         out += json[i];
-    }
-    return out;
-}
-
-ojson array_params_json(const doc::ArrayParams& a) {
-    ojson kind = ojson::object();
-    if (const auto* r = std::get_if<doc::RectArray>(&a.kind)) {
-        kind["type"] = "rect";
-        kind["cols"] = r->cols;
-        kind["rows"] = r->rows;
-        kind["colSpacing"] = r->col_spacing;
-        kind["rowSpacing"] = r->row_spacing;
-        kind["axisAngle"] = r->axis_angle;
-        kind["rowElevation"] = r->row_elevation;
-    } else if (const auto* p = std::get_if<doc::PolarArray>(&a.kind)) {
-        kind["type"] = "polar";
-        ojson c = ojson::object();
-        c["x"] = p->center.x;
-        c["y"] = p->center.y;
-        kind["center"] = std::move(c);
-        kind["items"] = p->items;
-        kind["fill"] = p->fill;
-        kind["rotate"] = p->rotate;
-        kind["rows"] = p->rows;
-        kind["rowSpacing"] = p->row_spacing;
-        kind["rowElevation"] = p->row_elevation;
-    }
-    ojson out = ojson::object();
-    out["source"] = a.source;
-    out["kind"] = std::move(kind);
-    out["levels"] = a.levels;
-    out["levelSpacing"] = a.level_spacing;
-    if (!a.replaced.empty()) {
-        ojson list = ojson::array();
-        for (const doc::ReplacedItem& item : a.replaced) {
-            ojson o = ojson::object();
-            o["i"] = item.i;
-            o["j"] = item.j;
-            o["level"] = item.level;
-            o["block"] = item.block;
-            list.push_back(std::move(o));
-        }
-        out["replaced"] = std::move(list);
     }
     return out;
 }
@@ -147,7 +105,10 @@ std::optional<PayloadStrings> annotation_payload(const doc::Document& document) 
 }
 
 std::vector<std::pair<std::int32_t, std::string>> array_xdata(const doc::ArrayParams& params) {
-    const std::string text = compact_json(array_params_json(params));
+    return array_xdata_text(payload::serialize(params));
+}
+
+std::vector<std::pair<std::int32_t, std::string>> array_xdata_text(std::string_view text) {
     if (text.empty()) return {};
     const std::string escaped = escape_backslash_pairs(text);
     std::vector<std::pair<std::int32_t, std::string>> out{{1000, "ARRAY"}, {1002, "{"}};

@@ -34,6 +34,8 @@ std::optional<PayloadStrings> annotation_payload(const doc::Document& document);
 // (1000 "ARRAY", 1002 "{", one 1000 per chunk of at most 240 file
 // characters, 1002 "}"); empty when the parameters cannot be written.
 std::vector<std::pair<std::int32_t, std::string>> array_xdata(const doc::ArrayParams& params);
+// The same framing for a text already made.
+std::vector<std::pair<std::int32_t, std::string>> array_xdata_text(std::string_view text);
 
 // Chunks of at most 250 bytes, never splitting a character.
 std::vector<std::string> split_text_bytes(std::string_view text);

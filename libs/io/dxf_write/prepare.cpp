@@ -137,6 +137,7 @@ SavePrep prepare_save(const doc::Document& given, dxf::DxfVersion target,
     prep.plan.release_2000 = target == dxf::DxfVersion::AC1015;
     prep.plan.viewport_code_flag = viewport_code_flag;
     prep.plan.mtext_flag = false;
+    prep.plan.kept_payloads = d.kept_payloads;
 
     std::vector<std::pair<std::string, std::string>> named;
     named.reserve(prep.user_blocks.size());

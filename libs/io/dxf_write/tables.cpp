@@ -9,6 +9,8 @@
 #include "fonts/font.hpp"
 #include "io/dxf_write/dimstyle_table.hpp"
 #include "io/dxf_write/payloads.hpp"
+#include "io/payload/array_params.hpp"
+#include "io/payload/kept.hpp"
 
 namespace plandrix::io::dxf_write {
 
@@ -315,9 +317,12 @@ void write_block_record_table(GroupWriter& w, const SavePrep& prep,
         head(r.handle, r.name, "0");
         w.integer(70, r.block->units);
         w.integer(280, r.block->explodable ? 1 : 0);
-        if (r.block->array) {
+        std::optional<std::string> own;
+        if (r.block->array) own = payload::serialize(*r.block->array);
+        if (const auto text = payload::text_for_save(prep.document.kept_payloads, payload::kept_array_key(r.block->name),
+                                                     std::move(own))) {
             w.text(1001, "PLANDRIX");
-            for (const auto& [code, text] : array_xdata(*r.block->array)) w.text(code, text);
+            for (const auto& [code, piece] : array_xdata_text(*text)) w.text(code, piece);
         }
     }
     for (const auto* list : {&prep.dimension_blocks, &prep.arrowhead_blocks, &prep.table_blocks})

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "doc/cow.hpp"
+#include "doc/kept_payloads.hpp"
 #include "doc/mline_style.hpp"
 #include "dxf/version.hpp"
 #include "io/dxf_write/group_writer.hpp"
@@ -66,6 +68,10 @@ struct WritePlan {
     // Multiline text columns in the form of releases before AC1032 even for
     // an AC1032 target; clear in every saved file.
     bool mtext_flag = false;
+
+    // Payload texts the read refused, written back while their member is
+    // unchanged.
+    doc::Shared<doc::KeptPayloads> kept_payloads;
 
     // The STYLE record handle of a text style, by its ASCII upper-cased name.
     std::optional<std::string> text_style_handle(std::string_view name) const;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "io/payload/kept.hpp"
+
 namespace plandrix::io::payload {
 
 using nlohmann::json;
@@ -111,26 +113,17 @@ Read<std::vector<doc::LayerState>> parse_layer_states(std::string_view text) {
     return states;
 }
 
-std::string dropped_payload_warning(std::string_view entry, std::string_view reason) {
-    return fmt::format("{} was not read ({}); it is kept as it was and written back unchanged", entry, reason);
-}
-
 PayloadOutcome read_layer_states(doc::Document& document, std::string_view text) {
     auto states = parse_layer_states(text);
     if (!states) {
         PayloadOutcome out;
-        out.warning = dropped_payload_warning("PLANDRIX_LAYERSTATES", states.error().message);
-        document.warnings.push_back(*out.warning);
+        keep_refused(document, "PLANDRIX_LAYERSTATES", std::string(text), "PLANDRIX_LAYERSTATES",
+                     states.error().message);
+        out.warning = document.warnings.back();
         return out;
     }
     document.layer_states = std::move(*states);
     return {true, std::nullopt};
-}
-
-std::optional<std::string> layer_states_text_for_save(const std::vector<doc::LayerState>& states,
-                                                      const std::optional<std::string>& kept_raw) {
-    if (states.empty() && kept_raw) return kept_raw;
-    return layer_states_payload(states);
 }
 
 }  // namespace plandrix::io::payload

@@ -36,17 +36,8 @@ struct PayloadOutcome {
 };
 
 // Replaces the document's layer states by those of the text. A text that
-// is dropped leaves the document as it was and a warning line in its
-// warnings; the caller keeps the raw text for writing back.
+// is dropped leaves the document's states as they were, a warning line,
+// and the text kept for writing back (`keep_refused`).
 PayloadOutcome read_layer_states(doc::Document& document, std::string_view text);
-
-// The text to save: the states' own payload, or, while the drawing still
-// has no states of its own, the text that was dropped on reading, so that
-// open and save lose nothing of a newer or damaged file.
-std::optional<std::string> layer_states_text_for_save(const std::vector<doc::LayerState>& states,
-                                                      const std::optional<std::string>& kept_raw);
-
-// The warning line for a dictionary payload that was dropped.
-std::string dropped_payload_warning(std::string_view entry, std::string_view reason);
 
 }  // namespace plandrix::io::payload

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/payload/kept.hpp"
+
 namespace plandrix::io::payload {
 namespace {
 
@@ -83,9 +85,15 @@ TEST(LayerStatesPayload, DroppedTextIsKeptAndWrittenBackWhileNothingChanged) {
     EXPECT_EQ(d.warnings.back(), *out.warning);
     EXPECT_EQ(d.layer_states, std::vector<doc::LayerState>{walls_state()});  // untouched
 
-    EXPECT_EQ(layer_states_text_for_save({}, newer), newer);
-    EXPECT_EQ(layer_states_text_for_save({walls_state()}, newer), layer_states_payload({walls_state()}));
-    EXPECT_FALSE(layer_states_text_for_save({}, std::nullopt));
+    settle_kept(d);
+    const auto save_text = [&] {
+        return text_for_save(d.kept_payloads, "PLANDRIX_LAYERSTATES", layer_states_payload(d.layer_states));
+    };
+    EXPECT_EQ(save_text(), newer);
+    d.layer_states.push_back(walls_state());
+    EXPECT_EQ(save_text(), layer_states_payload(d.layer_states));
+    d.layer_states.pop_back();
+    EXPECT_EQ(save_text(), newer);  // back as it was read
 
     EXPECT_TRUE(read_layer_states(d, R"({"version":1})").applied);
     EXPECT_TRUE(d.layer_states.empty());

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "io/payload/kept.hpp"
+
 namespace plandrix::io::payload {
 
 using nlohmann::json;
@@ -150,8 +152,9 @@ PayloadOutcome read_plot_styles(doc::Document& document, std::string_view text) 
     auto tables = parse_plot_styles(text);
     if (!tables) {
         PayloadOutcome out;
-        out.warning = dropped_payload_warning("PLANDRIX_PLOTSTYLES", tables.error().message);
-        document.warnings.push_back(*out.warning);
+        keep_refused(document, "PLANDRIX_PLOTSTYLES", std::string(text), "PLANDRIX_PLOTSTYLES",
+                     tables.error().message);
+        out.warning = document.warnings.back();
         return out;
     }
     std::vector<doc::PlotStyleTable> kept;
