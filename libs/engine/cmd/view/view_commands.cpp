@@ -10,6 +10,7 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/rows.hpp"
+#include "engine/cmd/view/view_named.hpp"
 #include "engine/cmd/view/vports.hpp"
 #include "engine/json_params.hpp"
 #include "engine/table_hooks.hpp"
@@ -472,6 +473,7 @@ CommandList commands() {
         &view_set, false);
     row("view.get", "Get View", {}, {}, "", &view_get, false);
     row("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", &layout_set, false);
+    rows.push_back(named_views::view_row());
     for (CommandSpec& spec : vports::commands()) rows.push_back(std::move(spec));
     return rows;
 }

@@ -234,7 +234,7 @@ TEST(ViewRows, NamesAliasesAndFlags) {
     for (const char* name : {"regen", "regenall", "view.set", "view.get", "layout.set"})
         EXPECT_FALSE(find_command(name)->transparent) << name;
     for (const CommandSpec& row : commands()) {
-        if (row.name.find("vports") == std::string::npos) {
+        if (row.name.find("vports") == std::string::npos && row.name != "view") {
             EXPECT_FALSE(row.records_undo) << row.name;
         }
         EXPECT_FALSE(row.accelerator) << row.name;
