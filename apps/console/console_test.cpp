@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file/atomic.hpp"
 #include "engine/sample_drawing.hpp"
 #include "io/open.hpp"
 #include "io_plot_hooks.hpp"
@@ -375,6 +376,68 @@ TEST(ConsoleMcp, ToolsDriveTheHeadlessSession) {
     EXPECT_TRUE(json::parse(contents["text"].get<std::string>()).is_array());
     EXPECT_EQ(lines[6]["result"]["content"][0]["text"],
               "unknown method `ui.inspect`; `control.methods` lists them (docs/control-protocol.md)");
+}
+
+// The picture of the headless session comes back as one PNG image block
+// of the asked size, and a path also gets the file.
+TEST(ConsoleMcp, RenderAnswersAPngOfTheAskedSize) {
+    const auto dir = std::filesystem::temp_directory_path() / ("plandrix_cli_render_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string png_path = (dir / "shots" / "plan.png").string();
+    const std::string input =
+        "{\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"execute\",\"arguments\":{\"command\":\"line\","
+        "\"params\":{\"points\":[[0,0],[100,50]]}}}}\n"
+        "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"render\",\"arguments\":{\"width\":64,\"height\":48,"
+        "\"background\":\"#FF0000\"}}}\n"
+        "{\"id\":3,\"method\":\"tools/call\",\"params\":{\"name\":\"render\",\"arguments\":{\"window\":[[0,0],[100,50]],"
+        "\"width\":200,\"plot_style\":\"Monochrome.ctb\",\"path\":\"" + png_path + "\"}}}\n"
+        "{\"id\":4,\"method\":\"tools/call\",\"params\":{\"name\":\"render\",\"arguments\":{\"background\":\"#f00\"}}}\n"
+        "{\"id\":5,\"method\":\"tools/call\",\"params\":{\"name\":\"render\",\"arguments\":{\"width\":8}}}\n";
+    Ran r = run_cli({"mcp"}, input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const auto lines = reply_lines(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+
+    const auto picture = [](const json& result) -> std::optional<io::raster::RasterImage> {
+        if (result["content"].size() != 1 || result["content"][0]["type"] != "image" ||
+            result["content"][0]["mimeType"] != "image/png" || result.contains("isError"))
+            return std::nullopt;
+        auto bytes = engine::cmd::file::base64_decode(result["content"][0]["data"].get<std::string>());
+        if (!bytes) return std::nullopt;
+        auto image = io::raster::load_image(*bytes);
+        if (!image) return std::nullopt;
+        return std::move(*image);
+    };
+    const auto small = picture(lines[1]["result"]);
+    ASSERT_TRUE(small) << lines[1];
+    EXPECT_EQ(small->width, 64u);
+    EXPECT_EQ(small->height, 48u);
+    // The corner is the background asked for, and the line is drawn over it.
+    EXPECT_EQ(std::vector<std::uint8_t>(small->pixels.begin(), small->pixels.begin() + 4),
+              (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < small->pixels.size(); i += 4)
+        if (small->pixels[i] != 255 || small->pixels[i + 1] != 0 || small->pixels[i + 2] != 0) ++drawn;
+    EXPECT_GT(drawn, 20u);
+
+    // A window and a width give the window's shape; the file is the picture.
+    const auto windowed = picture(lines[2]["result"]);
+    ASSERT_TRUE(windowed) << lines[2];
+    EXPECT_EQ(windowed->width, 200u);
+    EXPECT_EQ(windowed->height, 100u);
+    ASSERT_TRUE(std::filesystem::exists(png_path));
+    EXPECT_EQ(slurp(png_path), std::string(reinterpret_cast<const char*>(engine::cmd::file::base64_decode(
+                                               lines[2]["result"]["content"][0]["data"].get<std::string>())
+                                               ->data()),
+                                           std::filesystem::file_size(png_path)));
+
+    EXPECT_EQ(lines[3]["result"],
+              json({{"content", {{{"type", "text"},
+                                  {"text", "unknown background `#f00`: use \"dark\" (the default without a plot "
+                                           "style), \"white\" (the default with one), \"paper\" or \"#rrggbb\""}}}},
+                    {"isError", true}}));
+    EXPECT_EQ(lines[4]["error"]["code"], -32602) << lines[4];
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConsoleMcp, InvalidUtf8EndsTheServerWithAnError) {

@@ -12,6 +12,7 @@
 
 #include "doc/text.hpp"
 #include "doc/transform.hpp"
+#include "engine/cmd/exchange/merge_tables.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
@@ -67,15 +68,6 @@ template <class T>
 void keep_used(std::vector<T>& into, const std::vector<T>& from, const std::set<std::string>& used) {
     for (const T& entry : from) {
         if (used.contains(upper(entry.name))) into.push_back(entry);
-    }
-}
-
-template <class T>
-void merge_table_entries(std::vector<T>& target, const std::vector<T>& source) {
-    std::set<std::string> names;
-    for (const T& entry : target) names.insert(upper(entry.name));
-    for (const T& entry : source) {
-        if (names.insert(upper(entry.name)).second) target.push_back(entry);
     }
 }
 
@@ -210,12 +202,12 @@ std::expected<Entity, CommandError> copy_entity_into(Document& target, const Ent
 }
 
 std::expected<BlockRenames, CommandError> import_definitions(Document& target, const Document& definitions) {
-    merge_table_entries(target.layers, definitions.layers);
-    merge_table_entries(target.linetypes, definitions.linetypes);
-    merge_table_entries(target.text_styles, definitions.text_styles);
-    merge_table_entries(target.dim_styles, definitions.dim_styles);
-    merge_table_entries(target.mleader_styles, definitions.mleader_styles);
-    merge_table_entries(target.table_styles, definitions.table_styles);
+    cmd::exchange::merge_missing(target.layers, definitions.layers);
+    cmd::exchange::merge_missing(target.linetypes, definitions.linetypes);
+    cmd::exchange::merge_missing(target.text_styles, definitions.text_styles);
+    cmd::exchange::merge_missing(target.dim_styles, definitions.dim_styles);
+    cmd::exchange::merge_missing(target.mleader_styles, definitions.mleader_styles);
+    cmd::exchange::merge_missing(target.table_styles, definitions.table_styles);
     BlockRenames renames = import_block_names(target, definitions);
     for (const auto& [from, to] : renames) {
         const auto found = definitions.blocks.find(from);

@@ -1,22 +1,18 @@
 #include "engine/file_hooks.hpp"
 
-#include <mutex>
+#include "engine/hook_table.hpp"
 
 namespace plandrix::engine::file_hooks {
 
 namespace {
-std::mutex hooks_mutex;
-std::optional<FileHooks> hooks;
+HookTable<FileHooks>& table() {
+    static HookTable<FileHooks> t;
+    return t;
+}
 }  // namespace
 
-void install(FileHooks h) {
-    std::lock_guard lock(hooks_mutex);
-    hooks = std::move(h);
-}
+void install(FileHooks hooks) { table().install(std::move(hooks)); }
 
-std::optional<FileHooks> installed() {
-    std::lock_guard lock(hooks_mutex);
-    return hooks;
-}
+std::optional<FileHooks> installed() { return table().installed(); }
 
 }  // namespace plandrix::engine::file_hooks

@@ -1,22 +1,18 @@
 #include "engine/plot_hooks.hpp"
 
-#include <mutex>
+#include "engine/hook_table.hpp"
 
 namespace plandrix::engine::plot_hooks {
 
 namespace {
-std::mutex hooks_mutex;
-std::optional<PlotHooks> hooks;
+HookTable<PlotHooks>& table() {
+    static HookTable<PlotHooks> t;
+    return t;
+}
 }  // namespace
 
-void install(PlotHooks h) {
-    std::lock_guard lock(hooks_mutex);
-    hooks = std::move(h);
-}
+void install(PlotHooks hooks) { table().install(std::move(hooks)); }
 
-std::optional<PlotHooks> installed() {
-    std::lock_guard lock(hooks_mutex);
-    return hooks;
-}
+std::optional<PlotHooks> installed() { return table().installed(); }
 
 }  // namespace plandrix::engine::plot_hooks

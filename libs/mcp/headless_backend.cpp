@@ -5,6 +5,7 @@
 #include "doc/text.hpp"
 #include "engine/command_info.hpp"
 #include "engine/input.hpp"
+#include "mcp/render_request.hpp"
 
 namespace plandrix::mcp {
 
@@ -129,9 +130,7 @@ std::expected<nlohmann::json, std::string> HeadlessBackend::call(std::string_vie
         return nlohmann::json{{"output", lines_since(s.history_lines, mark)}, {"state", cmdline_state()}};
     }
     if (method == "ui.render") {
-        if (s.current_document() == nullptr) return std::unexpected(engine::CommandError::no_document().message());
-        // The display-list painter is not part of this build yet.
-        return std::unexpected(std::string("render failed"));
+        return render_current_drawing(s, params);
     }
     if (method == "ui.screenshot") return std::unexpected(std::string("no UI in headless mode; use render"));
     return std::unexpected(

@@ -18,6 +18,8 @@
 #include "engine/cmd/file/pgp/aliases.hpp"
 #include "engine/cmd/file/prompts.hpp"
 #include "engine/cmd/file/read_file.hpp"
+#include "engine/cmd/file/save_reports.hpp"
+#include "engine/cmd/exchange/exchange.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/logging.hpp"
 #include "engine/session.hpp"
@@ -78,7 +80,11 @@ std::string_view year_of(std::string_view acadver) {
 std::string save_version_for_path(const Session& session, std::string_view path) {
     std::string version = "AC1032";
     if (const DocumentEntry* doc = session.current_document()) {
-        if (auto own = parse_release(doc->model->header.get_str("ACADVER", ""))) version = *own;
+        // Releases before 2004 are all saved as 2000; an unreadable one as 2018.
+        const doc::HeaderValue* own = doc->model->header.get("ACADVER");
+        const auto* text = own != nullptr ? std::get_if<doc::HeaderValue::Text>(&own->value) : nullptr;
+        const dxf::DxfVersion v = text != nullptr ? dxf::version_from_acadver(text->value) : dxf::DxfVersion::Unknown;
+        if (v != dxf::DxfVersion::Unknown) version = dxf::version_name(v);
     }
     if (extension_of(path) != "dxf" && version == "AC1015") version = "AC1018";
     return version;
@@ -92,7 +98,15 @@ std::expected<std::string, CommandError> encode_document_for_path(Session& sessi
         return std::unexpected(invalid(command, "binary applies to DXF files only"));
     const DocumentEntry* doc = session.current_document();
     if (doc == nullptr) return std::unexpected(CommandError::no_document());
-    auto bytes = hooks->save(*doc->model, path, file_hooks::SaveRequest{options.binary, options.version});
+    // Portable fonts go into this file only: a private copy carries the mark
+    // to the writer and the open drawing keeps its own fonts.
+    doc::Shared<doc::Document> drawing = doc->model;
+    if (options.portable_fonts && is_drawing_format(path)) {
+        doc::Document copy = *drawing;
+        copy.fonts_as_files = true;
+        drawing = doc::make_shared_record<doc::Document>(std::move(copy));
+    }
+    auto bytes = hooks->save(*drawing, path, file_hooks::SaveRequest{options.binary, options.version});
     if (!bytes) return std::unexpected(invalid(command, bytes.error()));
     return std::move(*bytes);
 }
@@ -114,10 +128,7 @@ std::expected<std::uint64_t, CommandError> write_drawing(const std::string& path
 nlohmann::json save_with_reports(Session& session, const std::string& path, nlohmann::json result,
                                  const std::optional<std::string>& created_folder,
                                  const std::optional<std::string>& requested_version = std::nullopt) {
-    if (created_folder) {
-        result["createdFolder"] = *created_folder;
-        session.history(fmt::format("Created the folder {}.", *created_folder));
-    }
+    exchange::report_created_folder(session, result, created_folder);
     // What the written file cannot hold: the entities are the same before
     // and after the write, so the census is taken here.
     const dxf::DxfVersion version =
@@ -129,6 +140,9 @@ nlohmann::json save_with_reports(Session& session, const std::string& path, nloh
     } else if (ext == "dxf" && (version == dxf::DxfVersion::AC1027 || version == dxf::DxfVersion::AC1032)) {
         report_dxf_losses(session, result);
     }
+    if (is_drawing_format(path))
+        if (const DocumentEntry* doc = session.current_document())
+            report_non_portable_fonts(session, doc->identity, *doc->model, result);
     return result;
 }
 
@@ -197,7 +211,8 @@ std::expected<SaveOptions, CommandError> save_options_from_json(std::string_view
         options.version = parse_release(text);
         if (!options.version)
             return std::unexpected(
-                invalid(command, fmt::format("unknown version `{}` (use 2000, 2004, 2007, 2010, 2013, 2018)", text)));
+                invalid(command, fmt::format("unknown version `{}` (use 2000, 2004, 2007, 2010, 2013, 2018)",
+                                             doc::text::first_chars(text, 40))));
     }
     auto binary = flag(command, params, "binary");
     if (!binary) return std::unexpected(binary.error());
@@ -440,6 +455,7 @@ std::expected<nlohmann::json, CommandError> close(Session& session, const nlohma
     if (index >= session.documents.size()) return std::unexpected(invalid("close", "no such drawing"));
     session.cancel();
     set_binary_mark(session.documents[index].identity, false);
+    forget_fonts_report(session.documents[index].identity);
     session.documents.erase(session.documents.begin() + static_cast<std::ptrdiff_t>(index));
     if (index < session.current) --session.current;
     if (session.current >= session.documents.size()) session.current = session.documents.empty() ? 0 : session.documents.size() - 1;
@@ -449,7 +465,10 @@ std::expected<nlohmann::json, CommandError> close(Session& session, const nlohma
 
 std::expected<nlohmann::json, CommandError> closeall(Session& session, const nlohmann::json&) {
     session.cancel();
-    for (const DocumentEntry& doc : session.documents) set_binary_mark(doc.identity, false);
+    for (const DocumentEntry& doc : session.documents) {
+        set_binary_mark(doc.identity, false);
+        forget_fonts_report(doc.identity);
+    }
     session.documents.clear();
     session.current = 0;
     ++session.document_list_generation;
@@ -522,6 +541,16 @@ CommandList commands() {
     reinit_row.guard = &guard_always;
     reinit_row.run = &aliases::reinit;
     list.push_back(std::move(reinit_row));
+    CommandSpec aliasedit_row;
+    aliasedit_row.name = "aliasedit";
+    aliasedit_row.label = "Command Aliases";
+    aliasedit_row.menu_path = {"Tools", "Customize", "Edit Command Aliases (PGP)..."};
+    aliasedit_row.params_doc =
+        "{file?: path to a .pgp alias file | text?: its contents, set?: {alias: command}, remove?: [alias], clear?: "
+        "bool} \u2192 {aliases, file, loaded, warnings}";
+    aliasedit_row.guard = &guard_always;
+    aliasedit_row.run = &aliases::aliasedit;
+    list.push_back(std::move(aliasedit_row));
     return list;
 }
 

@@ -100,6 +100,32 @@ TEST_F(FileCommandsTest, SaveAsVersionIsRecordedAndKeptByQsave) {
     EXPECT_NE(read(dir_ / "sub/dir/plan").find("AC1018"), std::string::npos);
 }
 
+TEST_F(FileCommandsTest, VersionWhenNoneIsAskedAndVersionErrors) {
+    run("new", json{{"metric", true}});
+    struct Case {
+        doc::HeaderValue acadver;
+        const char* year;
+    };
+    const Case cases[] = {
+        {doc::HeaderValue::Text{"AC1009"}, "2000"},  // releases before 2004 save as 2000
+        {doc::HeaderValue::Text{" ac1021 "}, "2007"},
+        {doc::HeaderValue::Text{"AC1099"}, "2018"},
+        {doc::HeaderValue::Text{"R14"}, "2018"},
+        {doc::HeaderValue::Int{1015}, "2018"},
+    };
+    for (const Case& c : cases) {
+        doc::make_mut(session_.current_document()->model).header.set("ACADVER", c.acadver);
+        EXPECT_EQ(run("saveas", json{{"path", path("v.dxf")}})["version"], c.year) << c.acadver.to_json();
+    }
+    EXPECT_EQ(run("saveas", json{{"path", path("v.dxf")}, {"version", "R2018"}})["version"], "2018");
+    EXPECT_EQ(run("saveas", json{{"path", path("v.dxf")}, {"version", 2013}})["version"], "2013");
+    EXPECT_EQ(error_of("saveas", json{{"path", path("v.dxf")}, {"version", 2019}}),
+              "invalid parameters for `saveas`: unknown version `2019` (use 2000, 2004, 2007, 2010, 2013, 2018)");
+    EXPECT_EQ(error_of("saveas", json{{"path", path("v.dxf")}, {"version", std::string(50, '9')}}),
+              "invalid parameters for `saveas`: unknown version `" + std::string(40, '9') +
+                  "` (use 2000, 2004, 2007, 2010, 2013, 2018)");
+}
+
 TEST_F(FileCommandsTest, BinaryDrawingsAreSavedBackAsBinary) {
     run("new", json{{"metric", true}});
     run("saveas", json{{"path", path("b.dxf")}, {"binary", true}});

@@ -7,9 +7,10 @@
 #include <fmt/format.h>
 
 #include "doc/text.hpp"
-#include "engine/cmd/file/read_file.hpp"
+#include "engine/command_helpers.hpp"
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
+#include "engine/source_text.hpp"
 
 namespace plandrix::engine::aliases {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxWarnings = 100;
 constexpr std::size_t kMaxLine = 4096;
 constexpr std::size_t kMaxAliasChars = 64;
+constexpr std::size_t kMaxStoredFile = 1024;
 
 struct Table {
     std::mutex mutex;
@@ -148,11 +150,11 @@ LoadReport parse_pgp(std::string_view text, std::optional<std::string> file) {
             warn(number, fmt::format("{}: unknown command {}; skipped", alias, command));
             continue;
         }
-        std::erase_if(entries, [&](const auto& e) { return e.first == *checked; });
         if (entries.size() >= kMaxAliases) {
             warn(number, fmt::format("more than {} aliases; the rest are skipped", kMaxAliases));
             break;
         }
+        std::erase_if(entries, [&](const auto& e) { return e.first == *checked; });
         entries.emplace_back(std::move(*checked), std::move(*target));
     }
     Table& t = table();
@@ -163,41 +165,89 @@ LoadReport parse_pgp(std::string_view text, std::optional<std::string> file) {
     return report;
 }
 
+namespace {
+
+// The file the options profile may keep: short and free of control
+// characters, so a hand-edited profile can't smuggle a path that misleads.
+bool trusted_file(const std::string& file) {
+    const auto cps = code_points(file);
+    return cps.size() <= kMaxStoredFile && std::none_of(cps.begin(), cps.end(), is_control);
+}
+
+nlohmann::json table_aliases_json(const Table& t) {
+    nlohmann::json aliases = nlohmann::json::object();
+    for (const auto& [alias, command] : t.aliases) aliases[alias] = command;
+    return aliases;
+}
+
+// Reads the source of REINIT or ALIASEDIT and loads it; none when the
+// parameters name no source. The file is recorded only when the text came
+// from the file parameter.
+std::expected<std::optional<LoadReport>, CommandError> load_source(std::string_view command,
+                                                                   const nlohmann::json& params) {
+    auto source = read_source_text(command, params, "file", "text");
+    if (!source) return std::unexpected(source.error());
+    if (!*source) return std::optional<LoadReport>{};
+    const auto text_it = params.find("text");
+    const bool inline_text = text_it != params.end() && text_it->is_string();
+    return parse_pgp((*source)->text, inline_text ? std::nullopt : std::optional<std::string>((*source)->label));
+}
+
+CommandError aliasedit_error(std::string message) { return CommandError::invalid_params("aliasedit", std::move(message)); }
+
+}  // namespace
+
 nlohmann::json result_json(const std::vector<std::string>& warnings, std::uint64_t loaded) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    nlohmann::json aliases = nlohmann::json::object();
-    for (const auto& [alias, command] : t.aliases) aliases[alias] = command;
-    const bool shown = t.file && t.file->size() <= 1024 &&
-                       std::none_of(t.file->begin(), t.file->end(), [](char c) {
-                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-                       });
-    return nlohmann::json{{"aliases", std::move(aliases)},
-                          {"file", shown ? nlohmann::json(*t.file) : nlohmann::json(nullptr)},
+    return nlohmann::json{{"aliases", table_aliases_json(t)},
+                          {"file", t.file ? nlohmann::json(*t.file) : nlohmann::json(nullptr)},
                           {"loaded", loaded},
                           {"warnings", warnings}};
 }
 
-std::expected<nlohmann::json, CommandError> reinit(Session& session, const nlohmann::json& params) {
-    const auto text_of = [&](const char* key) -> std::optional<std::string> {
-        if (!params.is_object()) return std::nullopt;
-        const auto it = params.find(key);
-        if (it == params.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
-    };
-    const auto load_file = [&](const std::string& path) -> std::expected<LoadReport, CommandError> {
-        auto text = read_file_capped(path);
-        if (!text) return std::unexpected(CommandError::invalid_params("reinit", fmt::format("{}: {}", path, text.error())));
-        return parse_pgp(*text, path);
-    };
-    if (auto text = text_of("text")) {
-        const LoadReport report = parse_pgp(*text, std::nullopt);
-        session.history(fmt::format("{} command alias(es) loaded.", report.loaded));
-        return result_json(report.warnings, report.loaded);
+nlohmann::json state_json() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    const bool shown = t.file && trusted_file(*t.file);
+    return nlohmann::json{{"aliases", table_aliases_json(t)},
+                          {"file", shown ? nlohmann::json(*t.file) : nlohmann::json(nullptr)}};
+}
+
+void restore_state(const nlohmann::json& state) {
+    if (!state.is_object()) return;
+    std::optional<std::string> file;
+    if (const auto it = state.find("file"); it != state.end() && !it->is_null()) {
+        if (!it->is_string()) return;
+        if (trusted_file(it->get_ref<const std::string&>())) file = it->get<std::string>();
     }
-    std::optional<std::string> file = text_of("file");
-    const bool given = file.has_value();
-    if (!file) {
+    const auto it = state.find("aliases");
+    if (it == state.end() || !it->is_object()) return;
+    std::map<std::string, std::string> restored;
+    // nlohmann keeps object members in ascending key order.
+    for (const auto& [key, value] : it->items()) {
+        if (restored.size() >= kMaxAliases) break;
+        auto alias = check_alias(key);
+        if (!alias || !value.is_string()) continue;
+        auto target = resolve_target(value.get_ref<const std::string&>());
+        if (!target) continue;
+        restored[*alias] = std::move(*target);
+    }
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.aliases = std::move(restored);
+    t.file = std::move(file);
+}
+
+std::expected<nlohmann::json, CommandError> reinit(Session& session, const nlohmann::json& params) {
+    auto loaded = load_source("reinit", params);
+    if (!loaded) return std::unexpected(loaded.error());
+    if (*loaded) {
+        session.history(fmt::format("{} command alias(es) loaded.", (*loaded)->loaded));
+        return result_json((*loaded)->warnings, (*loaded)->loaded);
+    }
+    std::optional<std::string> file;
+    {
         std::lock_guard lock(table().mutex);
         file = table().file;
     }
@@ -205,11 +255,57 @@ std::expected<nlohmann::json, CommandError> reinit(Session& session, const nlohm
         session.history("No command alias file is loaded; ALIASEDIT {file} loads one.");
         return result_json({}, 0);
     }
-    auto report = load_file(*file);
-    if (!report) return std::unexpected(report.error());
-    session.history(given ? fmt::format("{} command alias(es) loaded.", report->loaded)
-                          : fmt::format("{} command alias(es) loaded from {}.", report->loaded, *file));
-    return result_json(report->warnings, report->loaded);
+    auto again = load_source("reinit", nlohmann::json{{"file", *file}});
+    if (!again) return std::unexpected(again.error());
+    const LoadReport& report = **again;
+    session.history(fmt::format("{} command alias(es) loaded from {}.", report.loaded, *file));
+    return result_json(report.warnings, report.loaded);
+}
+
+std::expected<nlohmann::json, CommandError> aliasedit(Session&, const nlohmann::json& params) {
+    Table& t = table();
+    if (params.is_object()) {
+        if (const auto it = params.find("clear"); it != params.end() && it->is_boolean() && it->get<bool>()) {
+            std::lock_guard lock(t.mutex);
+            t.aliases.clear();
+            t.file.reset();
+        }
+    }
+    std::uint64_t loaded = 0;
+    std::vector<std::string> warnings;
+    auto source = load_source("aliasedit", params);
+    if (!source) return std::unexpected(source.error());
+    if (*source) {
+        loaded = (*source)->loaded;
+        warnings = std::move((*source)->warnings);
+    }
+    if (!params.is_object()) return result_json(warnings, loaded);
+
+    if (const auto it = params.find("set"); it != params.end() && !it->is_null()) {
+        if (!it->is_object()) return std::unexpected(aliasedit_error("`set` is an object {alias: command}"));
+        for (const auto& [key, value] : it->items()) {
+            auto alias = check_alias(key);
+            if (!alias) return std::unexpected(aliasedit_error(alias.error()));
+            if (!value.is_string()) return std::unexpected(alias_not_a_name_error(key));
+            const auto& command = value.get_ref<const std::string&>();
+            auto target = resolve_target(command);
+            if (!target) return std::unexpected(alias_unknown_command_error(key, command));
+            std::lock_guard lock(t.mutex);
+            if (!t.aliases.contains(*alias) && t.aliases.size() >= kMaxAliases)
+                return std::unexpected(aliasedit_error(fmt::format("more than {} aliases", kMaxAliases)));
+            t.aliases[*alias] = std::move(*target);
+            ++loaded;
+        }
+    }
+    if (const auto it = params.find("remove"); it != params.end() && !it->is_null()) {
+        if (!it->is_array()) return std::unexpected(aliasedit_error("`remove` is a list of aliases"));
+        std::lock_guard lock(t.mutex);
+        for (const auto& element : *it) {
+            if (!element.is_string()) continue;
+            t.aliases.erase(doc::text::ascii_lower(trim(element.get_ref<const std::string&>())));
+        }
+    }
+    return result_json(warnings, loaded);
 }
 
 }  // namespace plandrix::engine::aliases
