@@ -314,6 +314,9 @@ TEST_F(NamedViewsTest, TypedViewCommand) {
     line("3,2");
     EXPECT_EQ(last_line(), "View \"Door\" saved.");
     EXPECT_EQ(model().views.back().center, (doc::Vec2{2, 1.5}));
+    ASSERT_FALSE(entry().undo.steps.empty());
+    EXPECT_EQ(entry().undo.steps.back().label, "Named Views...");
+    EXPECT_TRUE(entry().undo.steps.back().model->views.empty());
 
     // Settings: "layer s", then "n", turns the snapshot off.
     line("v");
