@@ -403,6 +403,18 @@ TEST_F(GroupsTest, TypedGroupOptions) {
     EXPECT_EQ(session.history_lines.back(), "Group Four ungrouped.");
     EXPECT_TRUE(groups().empty());
     EXPECT_FALSE(session.active);
+
+    // With PICKFIRST the objects selected beforehand are taken once the
+    // description is given; "*" leaves the group unnamed.
+    session.set_selection({a, c});
+    line("-group");
+    line("c");
+    line("*");
+    line("pre-selected");
+    EXPECT_EQ(session.history_lines.back(), "Group *A1 created with 2 object(s).");
+    EXPECT_EQ(groups().back().description, "pre-selected");
+    EXPECT_TRUE(session.selection().empty());
+    EXPECT_FALSE(session.active);
 }
 
 TEST(Pickstyle, RunToggleAndRefusals) {
@@ -446,7 +458,9 @@ TEST(GroupRows, NamesAliasesGuardsAndUndo) {
         ASSERT_NE(row, nullptr) << name;
         EXPECT_TRUE(row->records_undo) << name;
         EXPECT_FALSE(row->transparent) << name;
+        EXPECT_TRUE(row->factory) << name;
     }
+    EXPECT_EQ(resolve_command("-g"), "-group");
     Session none;
     auto r = none.run_command_json("group", json::object());
     ASSERT_FALSE(r);
