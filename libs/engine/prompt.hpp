@@ -51,6 +51,9 @@ struct Prompt {
     bool input_hint = false;
     // One object is to be picked with the pick box.
     bool pick_one = false;
+    // The pointer drags a rectangle from the base point rather than a line
+    // (the opposite corner of a window).
+    bool rectangle = false;
 
     Prompt() = default;
     Prompt(std::string message, PromptAccept accept) : message(std::move(message)), accept(accept) {}

@@ -64,6 +64,7 @@ Prompt selection_subprompt(const SelectionSubprompt& sub) {
         case SelectionMode::Crossing:
         case SelectionMode::Box:
             p = Prompt(started ? "Specify opposite corner" : "Specify first corner", point);
+            p.rectangle = started;
             break;
         case SelectionMode::Fence:
             p = Prompt(started ? "Specify next fence point" : "Specify first fence point", point);

@@ -310,6 +310,12 @@ public:
     std::expected<void, CommandError> zoom_at(double factor, doc::Vec2 point);
     // The drag of ZOOM's realtime prompt, in pixels (positive downward).
     std::expected<void, CommandError> realtime_zoom(double dy);
+    // Sets the view twist (radians, reduced into [0, 2π)): of the viewport
+    // entity `handle` in the current space when `viewport` is set ("The
+    // viewport is locked." when it is the active one and locked; nothing
+    // when it already has that twist), else of the current view, kept in the
+    // view history. Records no undo step.
+    std::expected<void, CommandError> set_view_twist(bool viewport, doc::Handle handle, double twist);
 
     // --- Selection --------------------------------------------------------
 

@@ -22,8 +22,6 @@ namespace {
 // Identities are unique in the whole process, not only in one session.
 std::atomic<std::uint64_t> next_identity{1};
 
-constexpr std::string_view kRealtimeZoomPrompt = "Drag up to zoom in or down to zoom out; press Esc or Enter to exit";
-
 // A header variable as a point, else the fallback.
 doc::Vec2 header_point(const doc::Header& header, std::string_view name, doc::Vec2 fallback) {
     const doc::HeaderValue* v = header.get(name);
@@ -133,12 +131,41 @@ std::expected<void, CommandError> Session::zoom_extents() {
         if (!limits) return std::unexpected(std::move(limits.error()));
         box = *limits;
     }
-    const double aspect = viewport_width / std::max(viewport_height, 1.0);
-    const double scale = active_viewport_scale(*entry, aspect);
+    const double aspect = viewport_aspect(*entry, viewport_width / std::max(viewport_height, 1.0));
     const View now = effective_view(*entry);
     const TwistedBox seen = twisted_box(box, now.twist);
-    const double height = std::max(std::max(seen.height, seen.width / std::max(scale, 1e-6)), 1e-6) * 1.05;
-    apply_view(*entry, View{seen.centre, height, now.twist});
+    const double by_width = seen.width / std::max(aspect, 1e-6);
+    const double height = std::max(std::isnan(by_width) ? seen.height : std::max(seen.height, by_width), 1e-6) * 1.05;
+    set_current_view(*entry, View{seen.centre, height, now.twist});
+    return {};
+}
+
+std::expected<void, CommandError> Session::set_view_twist(bool viewport, doc::Handle handle, double twist) {
+    if (!std::isfinite(twist))
+        return std::unexpected(CommandError::invalid_params("dview", "the twist must be a finite angle"));
+    const double turned = reduce_view_twist(twist);
+    DocumentEntry* entry = current_document();
+    if (!viewport) {
+        if (entry == nullptr) return std::unexpected(CommandError::no_document());
+        View view = effective_view(*entry);
+        view.twist = turned;
+        set_current_view(*entry, view);
+        return {};
+    }
+    const doc::Viewport* active_vp = nullptr;
+    if (entry != nullptr && entry->views.active_viewport == handle) active_vp = active_viewport(*entry);
+    if (active_vp != nullptr && (std::isfinite(active_vp->twist) ? active_vp->twist : 0.0) == turned) return {};
+    if (entry == nullptr) return std::unexpected(CommandError::no_document());
+    if (active_vp != nullptr && active_vp->locked)
+        return std::unexpected(CommandError::plain("The viewport is locked."));
+    const doc::Store* store = entry->model->store(entry->current_space);
+    const doc::Shared<doc::Entity>* record = store != nullptr ? store->get(handle) : nullptr;
+    if (record == nullptr || !*record || !doc::holds_alternative<doc::Viewport>((*record)->kind)) return {};
+    if (doc::Store* writable = doc::make_mut(entry->model).store(entry->current_space)) {
+        writable->update(handle, [&](doc::Entity& e) {
+            if (auto* vp = doc::get_if<doc::Viewport>(&e.kind)) vp->twist = turned;
+        });
+    }
     return {};
 }
 

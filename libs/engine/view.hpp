@@ -4,6 +4,7 @@
 // contents seen through it.
 
 #include <cmath>
+#include <string_view>
 
 #include "doc/vec.hpp"
 #include "geom/extents.hpp"
@@ -26,6 +27,11 @@ struct View {
                std::isfinite(twist);
     }
 };
+
+// The prompt of ZOOM's realtime state: while it is shown, the canvas's
+// vertical drags zoom the view (`Session::realtime_zoom`).
+inline constexpr std::string_view kRealtimeZoomPrompt =
+    "Drag up to zoom in or down to zoom out; press Esc or Enter to exit";
 
 // A box as a view twisted by an angle sees it: the centre of the box in
 // drawing coordinates and its width and height along the view's axes.

@@ -55,6 +55,21 @@ bool same_but_placeholder_start(const doc::Entity& was, const doc::Entity& now) 
     return was == with_stored_start;
 }
 
+// A saved dimension carries the measured value and, unless the user placed
+// the text, the text midpoint as the dimension builder lays them out from the
+// defining points; a file may hold other (stale or missing) values, so only
+// those two may come back different.
+bool same_but_laid_out_text(const doc::Entity& was, const doc::Entity& now) {
+    const auto* a = doc::get_if<doc::Dimension>(&was.kind);
+    const auto* b = doc::get_if<doc::Dimension>(&now.kind);
+    if (!a || !b) return false;
+    doc::Entity with_layout = was;
+    auto* d = doc::get_if<doc::Dimension>(&with_layout.kind);
+    d->measurement = b->measurement;
+    if (!a->user_text_pos) d->text_mid = b->text_mid;
+    return with_layout == now;
+}
+
 // What the model holds, space by space, compared record for record.
 void expect_same_model(const doc::Document& a, const doc::Document& b) {
     auto same_store = [](const doc::Store& x, const doc::Store& y, const std::string& where) {
@@ -68,7 +83,7 @@ void expect_same_model(const doc::Document& a, const doc::Document& b) {
         auto j = y.iter().begin();
         int shown = 0;
         for (; i != x.iter().end() && shown < 3; ++i, ++j) {
-            if (*i == *j || same_but_placeholder_start(*i, *j)) continue;
+            if (*i == *j || same_but_placeholder_start(*i, *j) || same_but_laid_out_text(*i, *j)) continue;
             ++shown;
             const auto view = [](const doc::Entity& e) {
                 return "handle " + e.handle.to_hex() + " " + e.common.serialize().dump() + " " +

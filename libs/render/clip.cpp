@@ -113,11 +113,9 @@ std::optional<ClipRegion> ClipRegion::create(const std::vector<Vec2>& points) {
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = r.boundary_[i], b = r.boundary_[(i + 1) % n];
         auto [first, last] = r.band_range(std::min(a.y, b.y), std::max(a.y, b.y));
-        for (std::size_t k = first; k < last; ++k) {
-            r.bands_[k].push_back(static_cast<std::uint32_t>(i));
-            r.band_edges_[k].push_back({a, b});
-        }
+        for (std::size_t k = first; k < last; ++k) r.bands_[k].push_back(static_cast<std::uint32_t>(i));
     }
+    r.build_grid();
     r.triangles_ = triangles_with_bounds(fill_rings({r.boundary_}));
     return r;
 }
@@ -130,18 +128,176 @@ std::pair<std::size_t, std::size_t> ClipRegion::band_range(double lo_y, double h
     return {first, last};
 }
 
+namespace {
+
+// The cell of a coordinate along one axis: never decreasing as the
+// coordinate grows, saturating at both ends.
+std::size_t cell_index(double v, double lo, double size, std::size_t cells) {
+    const double c = (v - lo) / size;
+    if (!(c > 0.0)) return 0;
+    if (!(c < static_cast<double>(cells - 1))) return cells - 1;
+    return static_cast<std::size_t>(c);
+}
+
+constexpr std::uint32_t kFirstColumn = 1u << 31;
+constexpr std::uint32_t kFirstRow = 1u << 30;
+constexpr std::uint32_t kEdgeIndex = kFirstRow - 1;
+
+}  // namespace
+
+std::size_t ClipRegion::column_of(double x) const { return cell_index(x, min_.x, cell_width_, grid_); }
+std::size_t ClipRegion::row_of(double y) const { return cell_index(y, min_.y, cell_height_, grid_); }
+
+void ClipRegion::build_grid() {
+    const std::size_t n = boundary_.size();
+    grid_edges_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = boundary_[i], b = boundary_[(i + 1) % n];
+        const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+        const auto [first, last] = band_range(lo.y, hi.y);
+        grid_edges_[i] = {a, b, lo, hi, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last)};
+    }
+    x_margin_ = 1e-12 * std::max(std::abs(min_.x), std::abs(max_.x));
+    // Coordinates so large that products of differences may overflow keep
+    // to the bands alone (no grid).
+    const double magnitude = std::max({std::abs(min_.x), std::abs(max_.x), std::abs(min_.y), std::abs(max_.y)});
+    if (!(magnitude <= 1e150)) {
+        grid_ = 0;
+        return;
+    }
+
+    // About two cells per edge along each axis, fewer while the listings
+    // would grow past a few entries per edge (long edges touch many cells).
+    grid_ = 1;
+    while (grid_ * grid_ < 4 * n && grid_ < 256) grid_ *= 2;
+    const std::size_t budget = 32 * n + 4 * grid_;
+    for (;; grid_ /= 2) {
+        cell_width_ = span(min_.x, max_.x) / static_cast<double>(grid_);
+        cell_height_ = span(min_.y, max_.y) / static_cast<double>(grid_);
+        if (grid_ == 1) break;
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < n && total <= budget; ++i) {
+            const GridEdge& e = grid_edges_[i];
+            total += (column_of(e.hi.x) - column_of(e.lo.x) + 1) * (row_of(e.hi.y) - row_of(e.lo.y) + 1);
+        }
+        if (total <= budget) break;
+    }
+
+    std::vector<std::uint32_t> fill(grid_ * grid_ + 1, 0);
+    // Each listing carries two marks: the edge's first column in this row,
+    // its first row in this column. A search counts an edge in the first
+    // cell it visits of the edge's cells, so once.
+    auto each_cell = [&](const GridEdge& e, auto&& f) {
+        const std::size_t c0 = column_of(e.lo.x), c1 = column_of(e.hi.x), r0 = row_of(e.lo.y);
+        for (std::size_t r = r0, r1 = row_of(e.hi.y); r <= r1; ++r)
+            for (std::size_t c = c0; c <= c1; ++c)
+                f(r * grid_ + c, (c == c0 ? kFirstColumn : 0u) | (r == r0 ? kFirstRow : 0u));
+    };
+    for (const GridEdge& e : grid_edges_) each_cell(e, [&](std::size_t cell, std::uint32_t) { ++fill[cell + 1]; });
+    for (std::size_t k = 0; k + 1 < fill.size(); ++k) fill[k + 1] += fill[k];
+    cell_start_ = fill;
+    cell_edges_.resize(fill.back());
+    for (std::size_t i = 0; i < n; ++i)
+        each_cell(grid_edges_[i], [&](std::size_t cell, std::uint32_t marks) {
+            cell_edges_[fill[cell]++] = static_cast<std::uint32_t>(i) | marks;
+        });
+    // The same listings, each edge only in its first column of each row.
+    std::vector<std::uint32_t> first(grid_ * grid_ + 1, 0);
+    for (std::size_t cell = 0; cell < grid_ * grid_; ++cell)
+        for (std::uint32_t i = cell_start_[cell]; i < cell_start_[cell + 1]; ++i)
+            if (cell_edges_[i] & kFirstColumn) ++first[cell + 1];
+    for (std::size_t k = 0; k + 1 < first.size(); ++k) first[k + 1] += first[k];
+    row_first_start_ = first;
+    row_first_edges_.resize(first.back());
+    for (std::size_t cell = 0; cell < grid_ * grid_; ++cell)
+        for (std::uint32_t i = cell_start_[cell]; i < cell_start_[cell + 1]; ++i)
+            if (cell_edges_[i] & kFirstColumn) row_first_edges_[first[cell]++] = cell_edges_[i] & kEdgeIndex;
+}
+
+namespace {
+
+// Even-odd step of the inside test for one edge.
+bool counts_for(Vec2 a, Vec2 b, double x, double y) {
+    if ((a.y > y) == (b.y > y)) return false;
+    const double cx = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
+    return cx > x;
+}
+
+// The crossing parameter of the segment a + t·ab with the edge (e0, e1), when
+// the edge is accepted.
+std::optional<double> crossing_with(Vec2 a, Vec2 ab, Vec2 e0, Vec2 e1) {
+    const double d = ab.cross(e1 - e0);
+    if (!(std::abs(d) >= 1e-300)) return std::nullopt;
+    const double tn = (e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y);
+    // 0 < tn / d < 1 needs tn of d's sign and no larger: most edges fail
+    // this without a division.
+    if (tn == 0.0 || (tn > 0.0) != (d > 0.0) || !(std::abs(tn) <= std::abs(d))) return std::nullopt;
+    const double t = tn / d;
+    if (!(t > 0.0 && t < 1.0)) return std::nullopt;
+    const double u = ((e0.x - a.x) * ab.y - (e0.y - a.y) * ab.x) / d;
+    if (u >= -1e-12 && u <= 1.000000000001) return t;
+    return std::nullopt;
+}
+
+// Sorted, each value within 1e-12 of the last one kept dropped (an edge
+// found in several bands or cells gives the same value each time).
+void sort_and_merge(std::vector<double>& ts) {
+    std::sort(ts.begin(), ts.end());
+    std::size_t kept = 0;
+    for (double t : ts)
+        if (kept == 0 || std::abs(t - ts[kept - 1]) > 1e-12) ts[kept++] = t;
+    ts.resize(kept);
+}
+
+}  // namespace
+
 bool ClipRegion::contains(double x, double y) const {
+    if (grid_ == 0) return band_contains(x, y);
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     if (x < min_.x || x > max_.x || y < min_.y || y > max_.y) return false;
-    const auto& band = band_edges_[band_index((y - min_.y) / band_height_)];
-    bool inside = false;
-    for (const BandEdge& e : band) {
-        const Vec2 a = e.a, b = e.b;
-        if ((a.y > y) != (b.y > y)) {
-            const double cx = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
-            if (cx > x) inside = !inside;
+    // An edge whose box ends more than the margin short of x on one side has
+    // its crossing on that side: the margin covers the rounding of that x.
+    const std::size_t row = row_of(y) * grid_;
+    const double left_to = x + x_margin_, right_from = x - x_margin_;
+    const std::size_t left_end = column_of(left_to) + 1;    // columns [0, left_end)
+    const std::size_t right_begin = column_of(right_from);  // columns [right_begin, grid_)
+    bool odd = false;
+    auto count = [&](std::uint32_t from, std::uint32_t to, bool right) {
+        for (std::uint32_t i = from; i < to; ++i) {
+            const GridEdge& e = grid_edges_[row_first_edges_[i]];
+            if ((e.a.y > y) == (e.b.y > y) || (right ? e.hi.x < right_from : e.lo.x > left_to)) continue;
+            if (counts_for(e.a, e.b, x, y) == right) odd = !odd;
+        }
+    };
+    const std::uint32_t left_count = row_first_start_[row + left_end] - row_first_start_[row];
+    const std::uint32_t right_count = row_first_start_[row + grid_] - row_first_start_[row + right_begin] +
+                                      (cell_start_[row + right_begin + 1] - cell_start_[row + right_begin]);
+    if (left_count <= right_count) {
+        // Straddling edges whose crossing is not right of x, each read in its
+        // first column.
+        count(row_first_start_[row], row_first_start_[row + left_end], false);
+    } else {
+        // Edges that begin in the first column visited or after it, then
+        // those that begin before it and reach into it.
+        count(row_first_start_[row + right_begin], row_first_start_[row + grid_], true);
+        for (std::uint32_t i = cell_start_[row + right_begin]; i < cell_start_[row + right_begin + 1]; ++i) {
+            const std::uint32_t entry = cell_edges_[i];
+            if (entry & kFirstColumn) continue;
+            const GridEdge& e = grid_edges_[entry & kEdgeIndex];
+            if ((e.a.y > y) == (e.b.y > y) || e.hi.x < right_from) continue;
+            if (counts_for(e.a, e.b, x, y)) odd = !odd;
         }
     }
+    return odd;
+}
+
+bool ClipRegion::band_contains(double x, double y) const {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (x < min_.x || x > max_.x || y < min_.y || y > max_.y) return false;
+    const std::size_t n = boundary_.size();
+    bool inside = false;
+    for (std::uint32_t i : bands_[band_index((y - min_.y) / band_height_)])
+        if (counts_for(boundary_[i], boundary_[(i + 1) % n], x, y)) inside = !inside;
     return inside;
 }
 
@@ -151,30 +307,54 @@ std::vector<double> ClipRegion::crossings(Vec2 a, Vec2 b) const {
     return out;
 }
 
-void ClipRegion::crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
+void ClipRegion::band_crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
     ts.clear();
     const auto [first, last] = band_range(std::min(a.y, b.y), std::max(a.y, b.y));
+    const std::size_t n = boundary_.size();
+    for (std::size_t k = first; k < last; ++k)
+        for (std::uint32_t i : bands_[k])
+            if (auto t = crossing_with(a, b - a, boundary_[i], boundary_[(i + 1) % n])) ts.push_back(*t);
+    sort_and_merge(ts);
+}
+
+void ClipRegion::crossings_into(Vec2 a, Vec2 b, std::vector<double>& ts) const {
+    if (grid_ == 0) {
+        band_crossings_into(a, b, ts);
+        return;
+    }
+    const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+    // Rounding can accept an edge that ends a hair short of the segment's
+    // box; the box searched is widened by far more than that.
+    const double margin = 1e-9 * ((hi.x - lo.x) + (hi.y - lo.y) + std::abs(lo.x) + std::abs(hi.x) + std::abs(lo.y) +
+                                  std::abs(hi.y) + std::abs(min_.x) + std::abs(max_.x) + std::abs(min_.y) +
+                                  std::abs(max_.y) + span(min_.x, max_.x) + span(min_.y, max_.y));
+    const Vec2 qlo{lo.x - margin, lo.y - margin}, qhi{hi.x + margin, hi.y + margin};
+    const std::size_t c0 = column_of(qlo.x), c1 = column_of(qhi.x);
+    const std::size_t r0 = row_of(qlo.y), r1 = row_of(qhi.y);
+    // A long segment over many cells reads the bands instead.
+    if (!a.is_finite() || !b.is_finite() || !std::isfinite(margin) || (c1 - c0 + 1) * (r1 - r0 + 1) > 4 * grid_) {
+        band_crossings_into(a, b, ts);
+        return;
+    }
+    ts.clear();
+    const auto [first, last] = band_range(lo.y, hi.y);
     const Vec2 ab = b - a;
-    for (std::size_t k = first; k < last; ++k) {
-        for (const BandEdge& e : band_edges_[k]) {
-            const Vec2 e0 = e.a, e1 = e.b;
-            const double d = ab.cross(e1 - e0);
-            if (!(std::abs(d) >= 1e-300)) continue;
-            const double tn = (e1.y - e0.y) * (e0.x - a.x) - (e1.x - e0.x) * (e0.y - a.y);
-            // 0 < tn / d < 1 needs tn of d's sign and no larger: most edges
-            // fail this without a division.
-            if (tn == 0.0 || (tn > 0.0) != (d > 0.0) || !(std::abs(tn) <= std::abs(d))) continue;
-            const double t = tn / d;
-            if (!(t > 0.0 && t < 1.0)) continue;
-            const double u = ((e0.x - a.x) * ab.y - (e0.y - a.y) * ab.x) / d;
-            if (u >= -1e-12 && u <= 1.000000000001) ts.push_back(t);
+    for (std::size_t r = r0; r <= r1; ++r) {
+        for (std::size_t c = c0; c <= c1; ++c) {
+            const std::size_t cell = r * grid_ + c;
+            // Tested once: in the first visited cell of the edge's cells.
+            const std::uint32_t need = (c == c0 ? 0u : kFirstColumn) | (r == r0 ? 0u : kFirstRow);
+            for (std::uint32_t i = cell_start_[cell]; i < cell_start_[cell + 1]; ++i) {
+                const std::uint32_t entry = cell_edges_[i];
+                if ((entry & need) != need) continue;
+                const GridEdge& e = grid_edges_[entry & kEdgeIndex];
+                if (e.hi.x < qlo.x || e.lo.x > qhi.x || e.hi.y < qlo.y || e.lo.y > qhi.y) continue;
+                if (e.first_band >= last || first >= e.end_band) continue;
+                if (auto t = crossing_with(a, ab, e.a, e.b)) ts.push_back(*t);
+            }
         }
     }
-    std::sort(ts.begin(), ts.end());
-    std::size_t kept = 0;
-    for (double t : ts)
-        if (kept == 0 || std::abs(t - ts[kept - 1]) > 1e-12) ts[kept++] = t;
-    ts.resize(kept);
+    sort_and_merge(ts);
 }
 
 std::vector<Polyline2> ClipRegion::clip_chain(const std::vector<Vec2>& points, bool keep_inside) const {
@@ -241,8 +421,11 @@ std::vector<Polyline2> ClipRegion::clip_line_outside(Vec2 start, Vec2 direction,
 bool ClipRegion::whole_inside(const Vec2* t) const {
     for (int k = 0; k < 3; ++k)
         if (!contains(t[k].x, t[k].y)) return false;
-    for (int k = 0; k < 3; ++k)
-        if (!crossings(t[k], t[(k + 1) % 3]).empty()) return false;
+    thread_local std::vector<double> ts;
+    for (int k = 0; k < 3; ++k) {
+        crossings_into(t[k], t[(k + 1) % 3], ts);
+        if (!ts.empty()) return false;
+    }
     return true;
 }
 

@@ -61,23 +61,54 @@ public:
     Vec2 max() const { return max_; }
 
 private:
+    friend struct ClipRegionReference;  // the plain band scans, for tests
+
     ClipRegion() = default;
     std::pair<std::size_t, std::size_t> band_range(double lo_y, double hi_y) const;
     bool box_valid() const { return min_.x <= max_.x && min_.y <= max_.y; }
     std::vector<Polyline2> clip_chain(const std::vector<Vec2>& points, bool keep_inside) const;
     bool whole_inside(const Vec2* t) const;
 
-    // Scans the bands over [lo_y, hi_y] for crossings, appending to `out`
-    // (cleared first) sorted and merged.
+    // Crossings of a + t(b - a) appended to `out` (cleared first), sorted and
+    // merged.
     void crossings_into(Vec2 a, Vec2 b, std::vector<double>& out) const;
+    // The same through the 64 bands alone, edge by edge as listed.
+    void band_crossings_into(Vec2 a, Vec2 b, std::vector<double>& out) const;
+    bool band_contains(double x, double y) const;
+    void build_grid();
+    std::size_t column_of(double x) const;
+    std::size_t row_of(double y) const;
 
-    // The edges of each band with their end points side by side, for the
-    // inside test and the crossing search to read in one sweep.
-    struct BandEdge {
+    // The 64 bands say which edges a search may find; the work goes through
+    // a grid of cells over the bounding box instead, each cell listing the
+    // edges whose boxes touch it. A crossing search visits the cells under
+    // its own box, widened by a rounding margin, tests each edge once (in the
+    // first of its cells it visits) and keeps only edges that share a band
+    // with the segment: it finds what the band scan finds while reading a
+    // fraction of the edges. The inside test reads one row: an edge that
+    // straddles a height is listed in that height's row, and since a closed
+    // boundary straddles any height an even number of times, the parity of
+    // the straddling edges whose crossing is not right of the point equals
+    // that of those to its right; the test counts on the shorter side.
+    struct GridEdge {
         Vec2 a;
         Vec2 b;
+        Vec2 lo;  // the edge's box
+        Vec2 hi;
+        std::uint8_t first_band;  // the edge's bands: [first_band, end_band)
+        std::uint8_t end_band;
     };
-    std::array<std::vector<BandEdge>, kBands> band_edges_;
+    std::vector<GridEdge> grid_edges_;
+    std::vector<std::uint32_t> cell_start_;  // cell (row r, column c) is r * grid_ + c
+    std::vector<std::uint32_t> cell_edges_;  // edge index with the two marks of its listing
+    // Per cell again, only the edges whose first column in the row it is.
+    std::vector<std::uint32_t> row_first_start_;
+    std::vector<std::uint32_t> row_first_edges_;
+    std::size_t grid_ = 1;  // cells per axis; 0 when the bands serve alone
+    double cell_width_ = 0.0;
+    double cell_height_ = 0.0;
+    double x_margin_ = 0.0;  // rounding allowance of the inside test's crossing x
+
     std::vector<Vec2> boundary_;
     std::array<std::vector<std::uint32_t>, kBands> bands_;
     std::vector<RegionTriangle> triangles_;

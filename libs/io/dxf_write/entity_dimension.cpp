@@ -9,34 +9,26 @@
 #include "io/dxf_write/entity_dimension.hpp"
 #include "io/dxf_write/entity_kinds.hpp"
 #include "io/dxf_write/entity_writer.hpp"
+#include "render/dim/builder.hpp"
 
 namespace plandrix::io::dxf_write {
 
 namespace {
 
 // Where the dimension text sits and the value it shows, as the dimension
-// layout of the render layer computes them. That layout is not in this tree
-// yet: until it is, the stored text position and measurement stand in, which
-// writes every dimension back exactly as it was read.
+// builder lays them out with the default text style (no resolved font), the
+// effective style and DIMSCALE of the drawing. Both are derived from the
+// defining points: the stored measurement is never written back, and the
+// stored text position only when the user placed the text.
 struct DimTextLayout {
     doc::Vec2 text_pos;
     double measurement = 0.0;
 };
 
-DimTextLayout dimension_text_layout(const doc::Dimension& d, const doc::DimStyle&, double /*dimscale*/) {
-    return {{d.text_mid.x, d.text_mid.y}, d.measurement};
-}
-
-double header_dimscale(const doc::Document& document) {
-    const doc::HeaderValue* v = document.header.get("DIMSCALE");
-    if (v == nullptr) return 1.0;
-    double x = 1.0;
-    if (const auto* i = std::get_if<doc::HeaderValue::Int>(&v->value)) x = double(i->value);
-    else if (const auto* r = std::get_if<doc::HeaderValue::Real>(&v->value)) x = r->value;
-    else if (const auto* t = std::get_if<doc::HeaderValue::Text>(&v->value)) {
-        if (!dxf::parse_real_text(dxf::trim(t->value), x)) x = 1.0;
-    }
-    return std::isfinite(x) ? x : 1.0;
+DimTextLayout dimension_text_layout(const doc::Document& document, const doc::Dimension& d) {
+    const render::DimensionGeometry g =
+        render::dimension_text_geometry(d, render::effective_dim_style(document, d), render::header_dimscale(document));
+    return {g.text_position, g.measurement};
 }
 
 double normalised_angle(double a) {
@@ -199,9 +191,7 @@ void write_kind(const RecordTarget& t, const doc::Dimension& k) {
     t.w.text(2, block);
     t.w.point3(10, k.defpt);
 
-    doc::DimStyle style = doc::DimStyle::standard();
-    if (const doc::DimStyle* s = t.document.dim_style(k.style)) style = *s;
-    const DimTextLayout layout = dimension_text_layout(k, style, header_dimscale(t.document));
+    const DimTextLayout layout = dimension_text_layout(t.document, k);
     if (k.user_text_pos) t.w.point3(11, k.text_mid);
     else t.w.point3(11, {layout.text_pos.x, layout.text_pos.y, 0.0});
     if (k.block && !(k.insertion_point.x == 0.0 && k.insertion_point.y == 0.0 && k.insertion_point.z == 0.0))

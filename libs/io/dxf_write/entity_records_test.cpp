@@ -8,6 +8,7 @@
 #include "io/dxf_write/entity_dimension.hpp"
 #include "io/dxf_write/entity_test_util.hpp"
 #include "io/dxf_write/entity_writer.hpp"
+#include "render/dim/builder.hpp"
 
 namespace plandrix::io::dxf_write {
 namespace {
@@ -370,13 +371,15 @@ TEST(AnnotationRecords, DimensionGroupsByKind) {
         {"linear", linear,
          "70=32\n42=0.0\n1=x^ ^Iy\n3=standard\n100=AcDbAlignedDimension\n13=0.0\n23=0.0\n33=0.0\n14=0.0\n24=0.0\n"
          "34=0.0\n50=90.0\n52=90.0\n100=AcDbRotatedDimension\n"},
-        {"aligned", aligned, "70=33\n42=0.0\n3=\n100=AcDbAlignedDimension\n"},
+        {"aligned", aligned, "70=33\n42=1.0\n3=\n100=AcDbAlignedDimension\n"},
         {"aligned oblique", aligned, "34=0.0\n52=180.0\n"},
-        {"arc length", arc,
-         "70=33\n42=0.0\n3=\n100=AcDbAlignedDimension\n13=0.0\n23=0.0\n33=0.0\n14=0.0\n24=0.0\n34=0.0\n"
+        {"arc length", arc, "70=33\n42="},
+        {"arc length body", arc,
+         "3=\n100=AcDbAlignedDimension\n13=0.0\n23=0.0\n33=0.0\n14=0.0\n24=0.0\n34=0.0\n"
          "1001=PLANDRIX\n1000=ARCLEN\n1002={\n1010=1.0\n1020=2.0\n1030=3.0\n1002=}\n"},
         {"ordinate", ord, "70=230\n"},
-        {"radius", radius, "2=*D1\n10=0.0\n20=0.0\n30=0.0\n11=0.0\n21=0.0\n31=0.0\n70=36\n"},
+        {"radius", radius, "2=*D1\n10=0.0\n20=0.0\n30=0.0\n11="},
+        {"radius flags", radius, "31=0.0\n70=36\n"},
         {"radius body", radius, "100=AcDbRadialDimension\n15=0.0\n25=0.0\n35=0.0\n40=0.0\n"},
     };
     for (const Case& c : cases) {
@@ -393,6 +396,62 @@ TEST(AnnotationRecords, DimensionGroupsByKind) {
     EXPECT_NE(named.find("5=2A\n102={ACAD_REACTORS\n330=AS\n102=}\n102={ACAD_XDICTIONARY\n360=XD\n102=}\n330=1F\n"),
               std::string::npos);
     EXPECT_NE(named.find("2=*D7\n"), std::string::npos);
+}
+
+// Group 11 and 42 come from the dimension builder laid out with the default
+// text style: the measured value always, the text midpoint unless the user
+// placed the text. Stored values that disagree with the geometry are stale.
+TEST(AnnotationRecords, DimensionTextMidpointAndMeasurementFromTheLayout) {
+    doc::Document d;
+    doc::DimStyle tall = doc::DimStyle::standard();
+    tall.name = "Tall";
+    tall.text_height = 1.0;
+    tall.text_above = 1;  // text above the dimension line, so its height moves it
+    tall.scale = 0.0;     // DIMSCALE of the drawing applies
+    d.dim_styles.push_back(tall);
+    d.header.set("DIMSCALE", doc::HeaderValue::Text{" 2.5 "});
+
+    doc::Dimension dim;
+    dim.kind.value = doc::DimKind::Linear{0.0};
+    dim.p13 = {0, 0, 0};
+    dim.p14 = {40, 0, 0};
+    dim.defpt = {40, 5, 0};
+    dim.text_mid = {9, 9, 0};
+    dim.measurement = 7;
+    dim.style = "tall";  // the table's "Tall", found ignoring case
+
+    auto group = [](const std::string& text, const std::string& code) {
+        const std::size_t at = text.find("\n" + code + "=");
+        if (at == std::string::npos) return std::string("missing");
+        const std::size_t from = at + code.size() + 2;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    const std::string laid_out = all(d, entity(dim));
+    const render::DimensionGeometry g = render::dimension_text_geometry(dim, tall, 2.5);
+    EXPECT_EQ(group(laid_out, "42"), "40.0");
+    EXPECT_EQ(group(laid_out, "11"), "20.0");  // centred between the extension lines
+    EXPECT_DOUBLE_EQ(std::stod(group(laid_out, "21")), g.text_position.y);
+    EXPECT_GT(g.text_position.y, 5.0 + 1.0);  // above the line by more than the unscaled height: scaled
+    EXPECT_EQ(group(laid_out, "31"), "0.0");
+    EXPECT_EQ(group(laid_out, "70"), "32");
+    EXPECT_EQ(group(laid_out, "3"), "tall");
+
+    d.header.set("DIMSCALE", doc::HeaderValue::Real{1.0});
+    const std::string unscaled = all(d, entity(dim));
+    EXPECT_DOUBLE_EQ(std::stod(group(unscaled, "21")), render::dimension_text_geometry(dim, tall, 1.0).text_position.y);
+    EXPECT_LT(std::stod(group(unscaled, "21")), g.text_position.y);
+
+    dim.user_text_pos = true;
+    const std::string placed = all(d, entity(dim));
+    EXPECT_EQ(group(placed, "11") + "," + group(placed, "21"), "9.0,9.0");
+    EXPECT_EQ(group(placed, "42"), "40.0");
+    EXPECT_EQ(group(placed, "70"), "160");
+
+    dim.user_text_pos = false;
+    dim.style = "no such style";  // laid out with the Standard values
+    const std::string standard = all(d, entity(dim));
+    EXPECT_DOUBLE_EQ(std::stod(group(standard, "21")),
+                     render::dimension_text_geometry(dim, doc::DimStyle::standard(), 1.0).text_position.y);
 }
 
 TEST(AnnotationRecords, DimensionOverridesAndOwnData) {

@@ -9,8 +9,11 @@
 #include <fmt/format.h>
 
 #include "doc/text.hpp"
+#include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/rows.hpp"
+#include "engine/cmd/view/dview.hpp"
 #include "engine/cmd/view/view_named.hpp"
+#include "engine/cmd/view/zoom_command.hpp"
 #include "engine/cmd/view/vports.hpp"
 #include "engine/json_params.hpp"
 #include "engine/table_hooks.hpp"
@@ -22,7 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
@@ -36,11 +38,8 @@ std::expected<DocumentEntry*, CommandError> current(Session& session) {
     return entry;
 }
 
-// Width over height of the area the view fills: the active viewport on
-// paper, else the canvas.
-double view_aspect(const Session& session, const DocumentEntry& entry) {
-    if (const doc::Viewport* vp = active_viewport(entry)) return vp->width / vp->height;
-    return session.viewport_width / std::max(session.viewport_height, 1.0);
+double canvas_aspect(const Session& session, const DocumentEntry& entry) {
+    return viewport_aspect(entry, session.viewport_width / std::max(session.viewport_height, 1.0));
 }
 
 // A side of a box; a difference of finite values that overflows counts as
@@ -51,7 +50,15 @@ double side(double min, double max) {
     return d;
 }
 
-geom::Extents grown(geom::Extents box, double share) {
+
+bool is_true(const json& params, std::string_view key) {
+    const json* v = param_value(params, key);
+    return v != nullptr && v->is_boolean() && v->get<bool>();
+}
+
+}  // namespace
+
+geom::Extents grown_box(geom::Extents box, double share) {
     if (box.is_empty()) return box;
     const double margin = share * std::max(side(box.min.x, box.max.x), side(box.min.y, box.max.y));
     box.min = {box.min.x - margin, box.min.y - margin};
@@ -59,12 +66,6 @@ geom::Extents grown(geom::Extents box, double share) {
     return box;
 }
 
-bool is_true(const json& params, std::string_view key) {
-    const json* v = param_value(params, key);
-    return v != nullptr && v->is_boolean() && v->get<bool>();
-}
-
-// The view height that a scale factor asks for.
 std::expected<double, CommandError> zoom_factor_height(Session& session, const json& params, double height) {
     auto factor = required_f64_param("zoom", params, "factor");
     if (!factor) return std::unexpected(factor.error());
@@ -79,11 +80,13 @@ std::expected<double, CommandError> zoom_factor_height(Session& session, const j
         const bool valid = !limits->is_empty();
         const double w = valid ? side(limits->min.x, limits->max.x) : 0.0;
         const double h = valid ? side(limits->min.y, limits->max.y) : 0.0;
-        const double fit = std::max(h, w / std::max(view_aspect(session, **entry), 1e-6));
+        const double fit = std::max(h, w / std::max(canvas_aspect(session, **entry), 1e-6));
         return std::max(fit, 1e-9) / *factor;
     }
     return height / *factor;
 }
+
+namespace {
 
 enum class Mode { Extents, All, Window, Previous, In, Out, Center, Scale, Realtime, Object };
 
@@ -113,17 +116,6 @@ json with_mode(const json& params, std::string_view mode) {
 
 }  // namespace
 
-void set_current_view(DocumentEntry& entry, const View& view) {
-    if (!view.is_valid()) return;
-    const View before = effective_view(entry);
-    apply_view(entry, view);
-    if (effective_view(entry) == before) return;
-    auto& history = entry.views.history;
-    history.push_back(before);
-    if (history.size() > kViewHistory)
-        history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(history.size() - kViewHistory));
-}
-
 std::expected<geom::Extents, CommandError> view_extents(const Session& session) {
     const DocumentEntry* entry = session.current_document();
     if (entry == nullptr) return std::unexpected(CommandError::no_document());
@@ -135,7 +127,7 @@ std::expected<void, CommandError> zoom_window(Session& session, const geom::Exte
     if (box.is_empty()) return {};
     auto entry = current(session);
     if (!entry) return std::unexpected(entry.error());
-    const double aspect = view_aspect(session, **entry);
+    const double aspect = canvas_aspect(session, **entry);
     const View v = effective_view(**entry);
     const TwistedBox r = twisted_box(box, v.twist);
     const double by_width = r.width / std::max(aspect, 1e-6);
@@ -154,13 +146,6 @@ std::expected<json, CommandError> zoom(Session& session, const json& params) {
     switch (*mode) {
     case Mode::Extents: {
         if (auto r = session.zoom_extents(); !r) return std::unexpected(r.error());
-        // zoom_extents stores the view as the canvas does; the command keeps
-        // the replaced one for "previous".
-        if (effective_view(**entry) != now) {
-            (*entry)->views.history.push_back(now);
-            auto& history = (*entry)->views.history;
-            if (history.size() > kViewHistory) history.erase(history.begin());
-        }
         return json(nullptr);
     }
     case Mode::All: {
@@ -173,7 +158,7 @@ std::expected<json, CommandError> zoom(Session& session, const json& params) {
             box = *l;
             if (!e->is_empty()) box.add(*e);
         }
-        if (auto r = zoom_window(session, grown(box, 0.02)); !r) return std::unexpected(r.error());
+        if (auto r = zoom_window(session, grown_box(box, 0.02)); !r) return std::unexpected(r.error());
         return json(nullptr);
     }
     case Mode::Window: {
@@ -236,7 +221,7 @@ std::expected<json, CommandError> zoom(Session& session, const json& params) {
         geom::Extents box;
         for (doc::Handle h : *handles)
             if (const doc::Entity* e = d.entity(h)) box.add(d.entity_extents(*e));
-        if (auto r = zoom_window(session, grown(box, 0.05)); !r) return std::unexpected(r.error());
+        if (auto r = zoom_window(session, grown_box(box, 0.05)); !r) return std::unexpected(r.error());
         return json(nullptr);
     }
     }
@@ -323,24 +308,32 @@ std::expected<json, CommandError> view_set(Session& session, const json& params)
     }
     auto entry = current(session);
     if (!entry) return std::unexpected(entry.error());
-    DocumentEntry& e = **entry;
-    const View now = effective_view(e);
-    const bool in_viewport = active_viewport(e) != nullptr;
-    const bool paper = !in_viewport && !e.current_space.is_model();
-    if (paper && twist && !(*twist == 0.0))
-        return std::unexpected(CommandError::plain("This command is not available in Paper space."));
-    double used = now.twist;
-    if (paper) {
+    const bool in_viewport = active_viewport(**entry) != nullptr;
+    const bool paper = !in_viewport && !(*entry)->current_space.is_model();
+    if (paper && twist && !(*twist == 0.0)) return std::unexpected(CommandError::plain(std::string(kNotInPaperSpace)));
+
+    const DviewSnapshot snapshot{(*entry)->model, (*entry)->selection};
+    const doc::Handle viewport = in_viewport ? *(*entry)->views.active_viewport : doc::Handle{};
+    double used = effective_view(**entry).twist;
+    if (in_viewport) {
+        if (twist) {
+            if (auto r = session.set_view_twist(true, viewport, *twist); !r) return std::unexpected(r.error());
+            entry = current(session);
+            if (!entry) return std::unexpected(entry.error());
+            used = effective_view(**entry).twist;
+        }
+    } else if (paper) {
         used = 0.0;
     } else if (twist) {
-        double r = std::fmod(*twist, kTwoPi);
-        if (r < 0.0) r += kTwoPi;
-        used = r < kTwoPi ? r : 0.0;
+        used = reduce_view_twist(*twist);
     }
-    const View next{*centre, *height, used};
-    if (!next.is_valid())
+    if (!set_current_view(**entry, View{*centre, *height, used})) {
+        (*entry)->model = snapshot.model;
         return std::unexpected(invalid("view.set", "the view is too large to show. Nothing was changed"));
-    set_current_view(e, next);
+    }
+    if (in_viewport) {
+        if (auto r = dview_record_undo(session, snapshot, viewport); !r) return std::unexpected(r.error());
+    }
     return json(nullptr);
 }
 
@@ -390,14 +383,43 @@ std::expected<json, CommandError> layout_set(Session& session, const json& param
     return json(nullptr);
 }
 
+std::expected<json, CommandError> zoom_run(Session& session, const json& params) { return zoom(session, params); }
+
+std::expected<json, CommandError> zoom_mode_run(Session& session, std::string_view mode) {
+    return zoom(session, json{{"mode", mode}});
+}
+
+std::expected<json, CommandError> zoom_with_mode(Session& session, const json& params, std::string_view mode) {
+    return zoom(session, with_mode(params, mode));
+}
+
+std::expected<json, CommandError> zoom_object(Session& session, const json& params) {
+    const json* h = param_value(params, "handles");
+    return zoom(session, json{{"mode", "object"}, {"handles", h != nullptr ? *h : json(nullptr)}});
+}
+
 namespace {
 
-std::expected<json, CommandError> bump_revision(Session& session, json answer) {
+// The canvas watches the revision and draws again when it moves.
+json bump_revision(Session& session, json answer) {
     if (DocumentEntry* entry = session.current_document()) ++entry->revision;
     return answer;
 }
 
 }  // namespace
+
+std::expected<json, CommandError> regen(Session& session, const json&) {
+    if (auto r = recalculate_tables(session); !r) return std::unexpected(r.error());
+    return bump_revision(session, json{{"message", "Regenerating model."}});
+}
+
+std::expected<json, CommandError> regenall(Session& session, const json&) {
+    return bump_revision(session, json{{"message", "Regenerating all viewports."}});
+}
+
+std::expected<json, CommandError> redraw(Session& session, const json&) {
+    return bump_revision(session, json(nullptr));
+}
 
 CommandList commands() {
     CommandList rows;
@@ -407,10 +429,10 @@ CommandList commands() {
                                     std::move(params_doc), std::move(run), {.transparent = transparent}));
     };
     const auto mode_run = [](std::string mode) -> CommandRun {
-        return [mode](Session& s, const json&) { return zoom(s, json{{"mode", mode}}); };
+        return [mode](Session& s, const json&) { return zoom_mode_run(s, mode); };
     };
     const auto with_mode_run = [](std::string mode) -> CommandRun {
-        return [mode](Session& s, const json& p) { return zoom(s, with_mode(p, mode)); };
+        return [mode](Session& s, const json& p) { return zoom_with_mode(s, p, mode); };
     };
     const auto quarter = [](PanDirection d) -> CommandRun {
         return [d](Session& s, const json&) { return pan_quarter(s, d); };
@@ -422,32 +444,40 @@ CommandList commands() {
         return m;
     };
 
+    const auto typed_zoom = [](ZoomCommand::Kind kind, bool window) -> CommandFactory {
+        return [kind, window](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+            return std::make_unique<ZoomCommand>(kind, window);
+        };
+    };
+
     row("zoom", "Zoom", {}, {"z"},
         "{mode: extents|all|window|previous|in|out|center|dynamic|scale|realtime|object, p1?, p2?, center?, height?, "
         "factor?, xp?: bool (scale relative to paper space: in a viewport, `factor` paper units per model unit), "
         "limits?: bool (scale relative to the limits)} (center/dynamic: `center` + `height`, or `factor` with "
         "`xp`/`limits`; realtime: `factor` about the view centre; typed: Enter at the first prompt starts Realtime)",
-        &zoom, true);
+        &zoom_run, true);
+    rows.back().factory = typed_zoom(ZoomCommand::Kind::Plain, false);
     row("zoom.realtime", "Zoom Realtime", in_zoom("Realtime"), {},
         "{factor} (> 1 zooms in, about the view centre); interactive: drag up to zoom in, down to zoom out, Esc or "
         "Enter ends",
         with_mode_run("realtime"), true);
+    rows.back().factory = typed_zoom(ZoomCommand::Kind::Realtime, false);
     row("zoom.dynamic", "Zoom Dynamic", in_zoom("Dynamic"), {},
         "{center, height}; interactive: a view box over the drawing extents, a point places it, the next sizes it, "
         "Enter accepts",
         with_mode_run("dynamic"), true);
+    rows.back().factory = typed_zoom(ZoomCommand::Kind::Dynamic, false);
     row("zoom.previous", "Zoom Previous", in_zoom("Previous"), {}, "", mode_run("previous"), true);
-    row("zoom.window", "Zoom Window", in_zoom("Window"), {}, "{p1, p2}", &zoom, true);
+    row("zoom.window", "Zoom Window", in_zoom("Window"), {}, "{p1, p2}", &zoom_run, true);
+    rows.back().factory = typed_zoom(ZoomCommand::Kind::Plain, true);
     row("zoom.in", "Zoom In", in_zoom("In"), {}, "", mode_run("in"), true);
     row("zoom.out", "Zoom Out", in_zoom("Out"), {}, "", mode_run("out"), true);
     row("zoom.all", "Zoom All", in_zoom("All"), {}, "", mode_run("all"), true);
     row("zoom.extents", "Zoom Extents", in_zoom("Extents"), {}, "", mode_run("extents"), true);
-    row("zoom.object", "Zoom Object", in_zoom("Object"), {}, "{handles?}",
-        [](Session& s, const json& p) {
-            const json* h = param_value(p, "handles");
-            return zoom(s, json{{"mode", "object"}, {"handles", h != nullptr ? *h : json(nullptr)}});
-        },
-        true);
+    row("zoom.object", "Zoom Object", in_zoom("Object"), {}, "{handles?}", &zoom_object, true);
+    rows.back().factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
+        return std::make_unique<edit::SelectThenRun>("zoom.object", "ZOOM");
+    };
     row("pan", "Pan", {"View", "Pan", "Realtime"}, {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", &pan, true);
     rows.back().factory = [](Session&) -> std::expected<std::unique_ptr<InteractiveCommand>, CommandError> {
         return std::make_unique<PanCommand>();
@@ -456,17 +486,14 @@ CommandList commands() {
     row("pan.right", "Pan Right", {"View", "Pan", "Right"}, {}, "", quarter(PanDirection::Right), true);
     row("pan.up", "Pan Up", {"View", "Pan", "Up"}, {}, "", quarter(PanDirection::Up), true);
     row("pan.down", "Pan Down", {"View", "Pan", "Down"}, {}, "", quarter(PanDirection::Down), true);
-    row("regen", "Regen", {"View", "Regen"}, {"re"}, "",
-        [](Session& s, const json&) -> std::expected<json, CommandError> {
-            if (auto r = recalculate_tables(s); !r) return std::unexpected(r.error());
-            return bump_revision(s, json{{"message", "Regenerating model."}});
-        },
-        false);
-    row("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "",
-        [](Session& s, const json&) { return bump_revision(s, json{{"message", "Regenerating all viewports."}}); },
-        false);
-    row("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "",
-        [](Session& s, const json&) { return bump_revision(s, json(nullptr)); }, true);
+    row("regen", "Regen", {"View", "Regen"}, {"re"}, "", &regen, false);
+    row("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "", &regenall, false);
+    row("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "", &redraw, true);
+    row("dview", "DView", {}, {"dv"},
+        "{twist: degrees counterclockwise} (DVIEW TWist: the Model tab's view twist, or the active layout viewport's, "
+        "an undoable edit; not in Paper space)",
+        &dview, false);
+    rows.back().factory = &dview_factory;
     row("view.set", "Set View", {}, {},
         "{center: [x,y], height, twist?: degrees (default: keep the current twist; in a layout viewport it is the "
         "viewport's twist, an undoable edit; not in Paper space)}",

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/registry.hpp"
@@ -82,6 +83,20 @@ TEST_F(ViewCommandsTest, ExtentsIsTheDefaultModeAndZoomWindowRowKeepsIt) {
     EXPECT_NEAR(view().centre.x, 50.0, 1e-9);
     ok("zoom.window", {{"mode", "window"}, {"p1", {0, 0}}, {"p2", {10, 5}}});
     EXPECT_EQ(view().centre, (doc::Vec2{5, 2.5}));
+}
+
+TEST_F(ViewCommandsTest, ObjectZoomTakesHandlesElseTheSelection) {
+    const doc::Handle a =
+        doc::make_mut(entry().model).add_entity(doc::Space::model(), {}, doc::Line{{0, 0, 0}, {0, 100, 0}}).value();
+    const doc::Handle b =
+        doc::make_mut(entry().model).add_entity(doc::Space::model(), {}, doc::Line{{50, 0, 0}, {50, 10, 0}}).value();
+    EXPECT_TRUE(ok("zoom", {{"mode", "object"}, {"handles", {"FFFF"}}}).is_null());  // unknown: no change
+    EXPECT_EQ(view(), View{});
+    session.set_selection({b});
+    ok("zoom.object", {{"handle", fmt::format("{:X}", a.value)}});  // only `handles` is passed on
+    EXPECT_EQ(view().centre, (doc::Vec2{50, 5}));
+    ok("zoom", {{"mode", "o"}, {"handles", {fmt::format("{:X}", a.value)}}});
+    EXPECT_EQ(view().centre, (doc::Vec2{0, 50}));
 }
 
 TEST_F(ViewCommandsTest, AllFitsTheLimitsWithAMargin) {
@@ -231,8 +246,21 @@ TEST(ViewRows, NamesAliasesAndFlags) {
     EXPECT_EQ(resolve_command("re"), "regen");
     for (const char* name : {"zoom", "zoom.window", "zoom.in", "pan", "pan.left", "redraw"})
         EXPECT_TRUE(find_command(name)->transparent) << name;
-    for (const char* name : {"regen", "regenall", "view.set", "view.get", "layout.set"})
+    for (const char* name : {"regen", "regenall", "dview", "view.set", "view.get", "layout.set"})
         EXPECT_FALSE(find_command(name)->transparent) << name;
+    EXPECT_EQ(resolve_command("dv"), "dview");
+    const std::vector<std::string> order{"zoom",     "zoom.realtime", "zoom.dynamic", "zoom.previous", "zoom.window",
+                                         "zoom.in",  "zoom.out",      "zoom.all",     "zoom.extents",  "zoom.object",
+                                         "pan",      "pan.left",      "pan.right",    "pan.up",        "pan.down",
+                                         "regen",    "regenall",      "redraw",       "dview",         "view.set",
+                                         "view.get", "layout.set"};
+    const CommandList rows = commands();
+    ASSERT_GE(rows.size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(rows[i].name, order[i]) << i;
+    for (const char* name : {"zoom", "zoom.realtime", "zoom.dynamic", "zoom.window", "zoom.object", "pan", "dview"})
+        EXPECT_TRUE(find_command(name)->factory) << name;
+    for (const char* name : {"zoom.previous", "zoom.in", "zoom.all", "pan.left", "view.set"})
+        EXPECT_FALSE(find_command(name)->factory) << name;
     for (const CommandSpec& row : commands()) {
         if (row.name.find("vports") == std::string::npos && row.name != "view") {
             EXPECT_FALSE(row.records_undo) << row.name;

@@ -10,7 +10,6 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/rows.hpp"
-#include "engine/cmd/view/view_commands.hpp"
 #include "engine/cmd/view/vports.hpp"
 #include "engine/json_params.hpp"
 #include "engine/name_pattern.hpp"
@@ -56,13 +55,6 @@ double canvas_aspect(const Session& session) {
     return session.viewport_width / std::max(session.viewport_height, 1.0);
 }
 
-// Width over height of the active viewport on paper; the default without
-// one.
-double active_viewport_aspect(const DocumentEntry& entry, double default_aspect) {
-    const doc::Viewport* vp = active_viewport(entry);
-    return vp != nullptr ? vp->width / vp->height : default_aspect;
-}
-
 // The height that shows a view of the given height and width in an area of
 // that aspect.
 double fitted_height(const doc::NamedView& v, double aspect) {
@@ -98,6 +90,10 @@ std::expected<void, CommandError> switch_layout(Session& session, std::string_vi
 }
 
 }  // namespace
+
+ViewWindow spanned(doc::Vec2 a, doc::Vec2 b) {
+    return ViewWindow{{std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fmax(a.x, b.x), std::fmax(a.y, b.y)}};
+}
 
 bool is_valid_view_name(std::string_view name) {
     // Views follow the same name rule as viewport configurations.
@@ -164,7 +160,7 @@ std::expected<json, CommandError> save_named_view(Session& session, std::string_
     double twist = shown.twist;
     double aspect = canvas;
     if (active_viewport(entry) != nullptr) {
-        aspect = active_viewport_aspect(entry, canvas);
+        aspect = viewport_aspect(entry, canvas);
     } else if (const std::optional<std::string> space = session.current_space_name()) {
         layout = *space;
         twist = 0.0;
@@ -282,7 +278,7 @@ std::expected<json, CommandError> restore_named_view(Session& session, std::stri
         if (!(*found)->current_space.is_model() && active_viewport(**found) == nullptr)
             if (auto r = switch_layout(session, "Model"); !r) return std::unexpected(r.error());
         DocumentEntry& entry = *session.current_document();
-        const double aspect = std::max(active_viewport_aspect(entry, canvas), 1e-9);
+        const double aspect = std::max(viewport_aspect(entry, canvas), 1e-9);
         set_current_view(entry, View{view.center, fitted_height(view, aspect), reduce_view_twist(view.twist)});
     }
 
@@ -317,13 +313,10 @@ std::expected<json, CommandError> view_run(Session& session, const json& params)
         const std::optional<std::string_view> name = str_param(params, "name");
         if (!name) return std::unexpected(invalid("`name` is required"));
         std::optional<ViewWindow> window;
-        const json* p1 = param_value(params, "p1");
-        const json* p2 = param_value(params, "p2");
-        const std::optional<doc::Vec2> a = p1 != nullptr ? parse_point_value(*p1) : std::nullopt;
-        const std::optional<doc::Vec2> b = p2 != nullptr ? parse_point_value(*p2) : std::nullopt;
-        if (a && b)
-            window = ViewWindow{{std::fmin(a->x, b->x), std::fmin(a->y, b->y)},
-                                {std::fmax(a->x, b->x), std::fmax(a->y, b->y)}};
+        const std::optional<doc::Vec2> a = point_param(params, "p1");
+        const std::optional<doc::Vec2> b = point_param(params, "p2");
+        if (a.has_value() && b.has_value())
+            window = spanned(a.value(), b.value());
         else if (is("window", "w"))
             return std::unexpected(invalid("`p1` and `p2` (the window) are required"));
         const json* flag = param_value(params, "layerSnapshot");
@@ -390,6 +383,7 @@ Prompt ViewCommand::prompt(const Session& session) const {
     case State::OppositeCorner: {
         Prompt p("Specify opposite corner", PromptAccept{.point = true, .enter = true});
         p.base = first_corner;
+        p.rectangle = true;
         return p;
     }
     case State::SettingsOption: return text_prompt("Enter an option", {"Layer snapshot"});
@@ -455,10 +449,8 @@ StepResult ViewCommand::step(Session& session, const Input& input) {
         if (is_enter(input)) return StepOutcome::Done;
         const std::optional<doc::Vec2> p = input.given_point();
         if (!p) return std::unexpected(requires_point());
-        const doc::Vec2 q{std::isnan(p->x) ? first_corner.x : p->x, std::isnan(p->y) ? first_corner.y : p->y};
-        const ViewWindow window{{std::min(first_corner.x, q.x), std::min(first_corner.y, q.y)},
-                                {std::max(first_corner.x, q.x), std::max(first_corner.y, q.y)}};
-        return printed(session, save_named_view(session, view_name, window, session.settings.view_layer_snapshot));
+        return printed(session, save_named_view(session, view_name, spanned(first_corner, *p),
+                                                session.settings.view_layer_snapshot));
     }
     case State::SettingsOption: {
         if (is_enter(input)) return StepOutcome::Done;

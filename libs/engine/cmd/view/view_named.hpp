@@ -46,6 +46,9 @@ struct ViewWindow {
     doc::Vec2 min;
     doc::Vec2 max;
 };
+// The window two corners span; where a coordinate of one is not a number,
+// the other's is taken.
+ViewWindow spanned(doc::Vec2 a, doc::Vec2 b);
 
 // {views, message}
 std::expected<nlohmann::json, CommandError> list_named_views(Session& session,

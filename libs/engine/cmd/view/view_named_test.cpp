@@ -311,6 +311,8 @@ TEST_F(NamedViewsTest, TypedViewCommand) {
     line("1,1");
     EXPECT_EQ(last_line(), "The window has no area.");
     EXPECT_EQ(session.prompt()->message, "Specify opposite corner");
+    EXPECT_TRUE(session.prompt()->rectangle);
+    EXPECT_EQ(session.prompt()->base, (doc::Vec2{1, 1}));
     line("3,2");
     EXPECT_EQ(last_line(), "View \"Door\" saved.");
     EXPECT_EQ(model().views.back().center, (doc::Vec2{2, 1.5}));
