@@ -242,6 +242,11 @@ public:
     // Appends a default layer of that name unless one matches ignoring ASCII
     // case; true when it did.
     bool ensure_layer(std::string_view name);
+    // Puts saved layer records back: each replaces, whole and with its own
+    // spelling of the name, the layer whose name matches it ignoring ASCII
+    // case. Records of layers the drawing no longer has are skipped (a
+    // restore never creates layers); layers the list lacks stay as they are.
+    void apply_layer_state(const std::vector<Layer>& saved);
 
     // The block of exactly that name, else the first in name order that
     // matches ignoring ASCII case; null when none does.

@@ -1,7 +1,8 @@
 #pragma once
 
-// GROUP, UNGROUP and GROUPEDIT typed at the command line.
+// GROUP, UNGROUP, GROUPEDIT and -GROUP typed at the command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,43 @@ public:
     Step stage = Step::SelectGroup;
     std::string group_name;
     SelectObjects selection;
+};
+
+// -GROUP typed at the command line: an option, a group, then what the
+// option needs (objects, a new name, positions, a yes or no).
+class GroupOptionsCommand : public InteractiveCommand {
+public:
+    enum class Step {
+        Option,
+        List,
+        GroupName,
+        Description,
+        SelectObjects,
+        NewName,
+        Selectable,
+        FirstPosition,
+        DestinationPosition,
+        Count,
+    };
+    enum class Option { Create, Order, Add, Remove, Explode, Rename, Selectable };
+
+    std::string_view name() const override { return "-GROUP"; }
+    Prompt prompt(const Session& session) const override;
+    StepResult step(Session& session, const Input& input) override;
+
+    Step stage = Step::Option;
+    Option option = Option::Create;
+    // The name to create, or the stored name of the chosen group.
+    std::optional<std::string> group_name;
+    std::string description;
+    SelectObjects selection;
+    std::uint64_t first_position = 0;
+    std::uint64_t destination_position = 0;
+
+private:
+    StepResult apply_to_selection(Session& session, const std::vector<doc::Handle>& handles);
+    // The members of the chosen group; 0 when it is gone.
+    std::size_t member_count(const Session& session) const;
 };
 
 }  // namespace plandrix::engine::cmd::groups

@@ -183,6 +183,15 @@ std::vector<std::string> delete_groups(Session& session, const std::vector<std::
     return names;
 }
 
+std::string group_list_line(const doc::Document& document, const doc::ObjectGroup& group) {
+    const auto live = static_cast<std::size_t>(std::count_if(group.members.begin(), group.members.end(),
+                                                             [&](doc::Handle h) { return is_live(document, h); }));
+    const char* selectability = group.selectable ? "selectable" : "not selectable";
+    return group.description.empty()
+               ? fmt::format("{}: {} object(s), {}", group.name, live, selectability)
+               : fmt::format("{}: {}, {} object(s), {}", group.name, group.description, live, selectability);
+}
+
 void group_list_lines(Session& session) {
     const DocumentEntry* entry = session.current_document();
     if (entry == nullptr) return;
@@ -192,15 +201,7 @@ void group_list_lines(Session& session) {
         return;
     }
     const std::size_t lines = std::min(d.groups.size(), kMaxListLines);
-    for (std::size_t i = 0; i < lines; ++i) {
-        const doc::ObjectGroup& g = d.groups[i];
-        const auto live = static_cast<std::size_t>(
-            std::count_if(g.members.begin(), g.members.end(), [&](doc::Handle h) { return is_live(d, h); }));
-        const char* selectability = g.selectable ? "selectable" : "not selectable";
-        session.history(g.description.empty()
-                            ? fmt::format("{}: {} object(s), {}", g.name, live, selectability)
-                            : fmt::format("{}: {}, {} object(s), {}", g.name, g.description, live, selectability));
-    }
+    for (std::size_t i = 0; i < lines; ++i) session.history(group_list_line(d, d.groups[i]));
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> group_handles_param(const json& params, std::string_view key) {
@@ -544,6 +545,7 @@ CommandList commands() {
         "the selection)}; explode {name}; rename {name, newName}; selectable {name, selectable?: bool (default: "
         "toggle)}",
         &run_group_options, true);
+    typed.template operator()<GroupOptionsCommand>();
     CommandSpec pickstyle;
     pickstyle.accelerator = "Cmd+Shift+A";
     pickstyle.name = "pickstyle";

@@ -58,6 +58,10 @@ std::vector<std::string> delete_groups(Session& session, const std::vector<std::
 
 // Writes the group listing to the command history.
 void group_list_lines(Session& session);
+// One line of a listing: "{name}: {description}, {count} object(s),
+// selectable" (the description and its comma left out when empty, "not
+// selectable" for a group that is not).
+std::string group_list_line(const doc::Document& document, const doc::ObjectGroup& group);
 
 // The handle list under `key`: empty when missing or null; texts are
 // hexadecimal handles, non-negative whole numbers handle values.

@@ -47,6 +47,15 @@ protected:
             .groups.push_back(doc::ObjectGroup{std::move(name), std::move(description), std::move(members), true});
     }
     std::string hex(doc::Handle h) { return h.to_hex(); }
+    // One typed line, and picked objects, at the command line.
+    void line(std::string_view text) {
+        auto r = session.submit_line(text);
+        ASSERT_TRUE(r) << text << ": " << r.error().message();
+    }
+    void pick(std::vector<doc::Handle> handles) {
+        auto r = session.handle_input(Input::Handles{std::move(handles)});
+        ASSERT_TRUE(r) << r.error().message();
+    }
 
     Session session;
     doc::Handle a, b, c, p, inner;
@@ -255,14 +264,6 @@ TEST_F(GroupsTest, OptionCommandJson) {
 }
 
 TEST_F(GroupsTest, TypedGroupUngroupAndGroupEdit) {
-    const auto line = [&](std::string_view text) {
-        auto r = session.submit_line(text);
-        ASSERT_TRUE(r) << text << ": " << r.error().message();
-    };
-    const auto pick = [&](std::vector<doc::Handle> handles) {
-        auto r = session.handle_input(Input::Handles{std::move(handles)});
-        ASSERT_TRUE(r) << r.error().message();
-    };
     // PICKFIRST with two objects selected: an unnamed group at once, the
     // selection kept.
     session.set_selection({a, b});
@@ -310,6 +311,112 @@ TEST_F(GroupsTest, TypedGroupUngroupAndGroupEdit) {
     EXPECT_EQ(names(), std::vector<std::string>{"Gates"});
 }
 
+TEST_F(GroupsTest, TypedGroupOptions) {
+    const auto members = [&](std::string_view name) {
+        const doc::Document& d = *session.current_document()->model;
+        return d.groups[*find_group_index(d, name)].members;
+    };
+    const auto prompt = [&] { return session.prompt() ? session.prompt()->message : std::string("(none)"); };
+
+    // Enter chooses Create; the description may stay empty.
+    line("-group");
+    line("zz");
+    EXPECT_EQ(session.history_lines.back(), "Invalid option keyword.");
+    line("");
+    line("Doors");
+    EXPECT_EQ(prompt(), "Enter a group description");
+    line("");
+    pick({a, b});
+    line("");
+    EXPECT_EQ(session.history_lines.back(), "Group Doors created with 2 object(s).");
+    EXPECT_EQ(groups().back().description, "");
+
+    add_group("Four", {a, b, c, p}, "four lines");
+    line("-group");
+    line("?");
+    line("*x*,F?ur");
+    EXPECT_EQ(session.history_lines.back(), "Four: four lines, 4 object(s), selectable");
+    line("-group");
+    line("?");
+    line("zz");
+    EXPECT_EQ(session.history_lines.back(), "No matching groups found.");
+
+    // Order: positions are checked against the members, then the move.
+    line("-group");
+    line("o");
+    line("nope");
+    EXPECT_EQ(session.history_lines.back(), "No group named \"nope\".");
+    line("four");
+    EXPECT_EQ(prompt(), "Enter the position of the first object to move (0-3)");
+    line("4");
+    EXPECT_EQ(session.history_lines.back(), "Requires a whole number between 0 and 3.");
+    line("1.5");
+    EXPECT_EQ(session.history_lines.back(), "Requires a whole number between 0 and 3.");
+    line("1");
+    line("0");
+    line("4");
+    EXPECT_EQ(session.history_lines.back(), "Requires a whole number between 1 and 3.");
+    line("");
+    EXPECT_EQ(session.history_lines.back(), "Group reordered.");
+    EXPECT_EQ(members("Four"), (std::vector<doc::Handle>{b, a, c, p}));
+
+    // Selectable: No keeps the flag, Enter switches it.
+    line("-group");
+    line("s");
+    line("four");
+    EXPECT_EQ(prompt(), "Group Four is selectable. Make it unselectable?");
+    line("No");
+    EXPECT_TRUE(groups().back().selectable);
+    line("-group");
+    line("s");
+    line("four");
+    line("");
+    EXPECT_FALSE(groups().back().selectable);
+
+    line("-group");
+    line("ren");
+    EXPECT_EQ(prompt(), "Enter old group name");
+    line("doors");
+    line("four");
+    EXPECT_EQ(session.history_lines.back(),
+              "invalid parameters for `groupedit`: a group named \"four\" already exists");
+    line("Gates");
+    EXPECT_EQ(session.history_lines.back(), "Group Doors renamed to Gates.");
+
+    line("-group");
+    line("a");
+    line("gates");
+    EXPECT_EQ(prompt(), "Select objects to add to the group");
+    pick({c, a});
+    line("");
+    EXPECT_EQ(session.history_lines.back(), "1 object(s) added.");
+    line("-group");
+    line("r");
+    line("gates");
+    pick({a, b, c});
+    line("");
+    EXPECT_EQ(session.history_lines.back(), "The group has no objects left and was deleted.");
+
+    line("-group");
+    line("e");
+    line("four");
+    EXPECT_EQ(session.history_lines.back(), "Group Four ungrouped.");
+    EXPECT_TRUE(groups().empty());
+    EXPECT_FALSE(session.active);
+
+    // With PICKFIRST the objects selected beforehand are taken once the
+    // description is given; "*" leaves the group unnamed.
+    session.set_selection({a, c});
+    line("-group");
+    line("c");
+    line("*");
+    line("pre-selected");
+    EXPECT_EQ(session.history_lines.back(), "Group *A1 created with 2 object(s).");
+    EXPECT_EQ(groups().back().description, "pre-selected");
+    EXPECT_TRUE(session.selection().empty());
+    EXPECT_FALSE(session.active);
+}
+
 TEST(Pickstyle, RunToggleAndRefusals) {
     Session session;  // available without a drawing
     session.settings.pickstyle = 2;
@@ -351,7 +458,9 @@ TEST(GroupRows, NamesAliasesGuardsAndUndo) {
         ASSERT_NE(row, nullptr) << name;
         EXPECT_TRUE(row->records_undo) << name;
         EXPECT_FALSE(row->transparent) << name;
+        EXPECT_TRUE(row->factory) << name;
     }
+    EXPECT_EQ(resolve_command("-g"), "-group");
     Session none;
     auto r = none.run_command_json("group", json::object());
     ASSERT_FALSE(r);

@@ -12,6 +12,7 @@
 #include "engine/cmd/edit/clipboard.hpp"
 #include "engine/cmd/rows.hpp"
 #include "engine/cmd/view/dview.hpp"
+#include "engine/cmd/view/view_named.hpp"
 #include "engine/cmd/view/zoom_command.hpp"
 #include "engine/cmd/view/vports.hpp"
 #include "engine/json_params.hpp"
@@ -499,6 +500,7 @@ CommandList commands() {
         &view_set, false);
     row("view.get", "Get View", {}, {}, "", &view_get, false);
     row("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", &layout_set, false);
+    rows.push_back(named_views::view_row());
     for (CommandSpec& spec : vports::commands()) rows.push_back(std::move(spec));
     return rows;
 }

@@ -262,7 +262,7 @@ TEST(ViewRows, NamesAliasesAndFlags) {
     for (const char* name : {"zoom.previous", "zoom.in", "zoom.all", "pan.left", "view.set"})
         EXPECT_FALSE(find_command(name)->factory) << name;
     for (const CommandSpec& row : commands()) {
-        if (row.name.find("vports") == std::string::npos) {
+        if (row.name.find("vports") == std::string::npos && row.name != "view") {
             EXPECT_FALSE(row.records_undo) << row.name;
         }
         EXPECT_FALSE(row.accelerator) << row.name;

@@ -8,6 +8,7 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/rows.hpp"
+#include "engine/cmd/view/vports_prompts.hpp"
 #include "engine/json_params.hpp"
 #include "engine/name_pattern.hpp"
 #include "engine/session.hpp"
@@ -52,7 +53,26 @@ const doc::VportConfig* saved_config(const doc::Document& d, std::string_view na
     return nullptr;
 }
 
-// A tile number from 1 to n under `key` as an index; none when absent.
+bool matches_any(const std::vector<std::string>& patterns, std::string_view name) {
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); });
+}
+
+json summaries(const doc::Document& d, const std::vector<std::string>* patterns) {
+    json out = json::array();
+    for (const doc::VportConfig& c : d.vport_configs)
+        if (!is_active_name(c.name) && (patterns == nullptr || matches_any(*patterns, c.name)))
+            out.push_back(json{{"name", c.name}, {"viewports", c.tiles.size()}});
+    return out;
+}
+
+std::expected<json, CommandError> run_mview(Session& session, json params) {
+    const CommandSpec* mview = find_command("mview");
+    if (mview == nullptr || !mview->run) return std::unexpected(CommandError::unknown_command("mview"));
+    return mview->run(session, params);
+}
+
+}  // namespace
+
 std::expected<std::optional<std::size_t>, CommandError> tile_number_param(const json& params, std::string_view key,
                                                                           std::size_t n) {
     const json* v = param_value(params, key);
@@ -81,26 +101,6 @@ std::vector<std::string> name_list_param(const json& params) {
     }
     return out;
 }
-
-bool matches_any(const std::vector<std::string>& patterns, std::string_view name) {
-    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); });
-}
-
-json summaries(const doc::Document& d, const std::vector<std::string>* patterns) {
-    json out = json::array();
-    for (const doc::VportConfig& c : d.vport_configs)
-        if (!is_active_name(c.name) && (patterns == nullptr || matches_any(*patterns, c.name)))
-            out.push_back(json{{"name", c.name}, {"viewports", c.tiles.size()}});
-    return out;
-}
-
-std::expected<json, CommandError> run_mview(Session& session, json params) {
-    const CommandSpec* mview = find_command("mview");
-    if (mview == nullptr || !mview->run) return std::unexpected(CommandError::unknown_command("mview"));
-    return mview->run(session, params);
-}
-
-}  // namespace
 
 std::expected<void, CommandError> require_model_tab(const Session& session) {
     const DocumentEntry* entry = session.current_document();
@@ -434,12 +434,14 @@ CommandList commands() {
         "split the current tile), name? (save/restore), names? (delete/list; wildcards), dominant?, join? (tile "
         "numbers from 1; dominant defaults to the current tile)} (model space; in a layout: MVIEW)",
         &vports_run, true);
+    rows.back().factory = &vports_factory;
     row("vports.activate", "Set Current Viewport", {}, "{index: tile number from 1}", &vports_activate_run, false);
     row("vports.named", "Named Viewports...", {"View", "Viewports", "Named Viewports..."},
         "{name?: a saved viewport configuration, delete?: bool, p1?, p2?, layout?} (no name: → {current, "
         "configurations: [{name, viewports}]}; the Model tab shows the configuration's tiles, a layout gets one "
         "viewport per tile over p1-p2 or the printable area; typed or from the menu: the Named Viewports dialog)",
         &vports_named_run, true);
+    rows.back().factory = &vports_named_factory;
     return rows;
 }
 

@@ -51,6 +51,17 @@ std::optional<std::vector<TileRect>> split_tile_rect(const TileRect& rect, std::
 // The rectangle of two tiles that share a whole edge.
 std::optional<TileRect> join_tile_rects(const TileRect& dominant, const TileRect& other);
 
+// A tile number from 1 to n under `key` (a whole number, or a text of
+// digits after an optional "+") as a 0-based index; none when the key is
+// absent or null; "`{key}` must be a viewport number from 1 to {n}" for
+// -vports otherwise.
+std::expected<std::optional<std::size_t>, CommandError> tile_number_param(const nlohmann::json& params,
+                                                                          std::string_view key, std::size_t n);
+// The name patterns of `names`, or of `name` when `names` is absent: a text
+// cut at commas or the texts of an array, trimmed, empty ones dropped, at
+// most 1000.
+std::vector<std::string> name_list_param(const nlohmann::json& params);
+
 // {tiles: [{index, min, max, center, height, twist, current}]}
 std::expected<nlohmann::json, CommandError> vports_result_json(const Session& session);
 
