@@ -94,7 +94,10 @@ struct Chain {
     tags.insert(tags.end(), {{100, "AcDbFilter"}, {100, "AcDbSpatialFilter"}});
     tags.insert(tags.end(), filter.begin(), filter.end());
     raw.objects.push_back(RawRecord{filter_type, tags, doc::Handle{0x62}});
-    raw.entity_extras[0x50] = doc::dxf_raw::RawExtras{true, 0x60};
+    doc::dxf_raw::RawExtras extras;
+    extras.has_xdictionary = true;
+    extras.xdictionary = 0x60;
+    raw.entity_extras[0x50] = extras;
     const auto index = dxf_raw::kept_record_index(raw.objects);
     const auto found = clip_from_spatial_filter(raw, index, doc::Handle{0x50});
     if (!found) return std::nullopt;
