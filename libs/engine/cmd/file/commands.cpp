@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -23,6 +24,7 @@
 #include "engine/file_hooks.hpp"
 #include "engine/logging.hpp"
 #include "engine/session.hpp"
+#include "engine/viewport_hooks.hpp"
 
 namespace plandrix::engine::cmd::file {
 
@@ -55,11 +57,6 @@ CommandError invalid(std::string_view command, std::string message) {
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_drawing_format(std::string_view path) {
-    const std::string ext = extension_of(path);
-    return ext == "dxf" || ext == "dwg" || ext == "dwt";
-}
 
 // A release named by year or by its ACADVER text, with an optional R.
 std::optional<std::string> parse_release(std::string_view text) {
@@ -189,7 +186,30 @@ nlohmann::json open_result(const Session& session, std::size_t index, bool with_
     return result;
 }
 
+// A template with nothing drawn in model space opens on its drawing limits
+// (the sheet a title-block template prepares), keeping the view's twist.
+void show_limits_of_empty_template(DocumentEntry& entry) {
+    if (!entry.model->extents(doc::Space::model()).is_empty()) return;
+    const auto point = [&](std::string_view name) -> std::optional<doc::Vec3> {
+        const doc::HeaderValue* v = entry.model->header.get(name);
+        const auto* p = v != nullptr ? std::get_if<doc::HeaderValue::Point>(&v->value) : nullptr;
+        if (p == nullptr || !std::isfinite(p->value.x) || !std::isfinite(p->value.y)) return std::nullopt;
+        return p->value;
+    };
+    const auto lo = point("LIMMIN"), hi = point("LIMMAX");
+    if (!lo || !hi || !(lo->x < hi->x) || !(lo->y < hi->y)) return;
+    View view = effective_view(entry);
+    view.centre = {(lo->x + hi->x) / 2, (lo->y + hi->y) / 2};
+    view.height = std::max(hi->y - lo->y, 1e-6);
+    (void)apply_view(entry, view);
+}
+
 }  // namespace
+
+bool is_drawing_format(std::string_view path) {
+    const std::string ext = extension_of(path);
+    return ext == "dxf" || ext == "dwg" || ext == "dwt";
+}
 
 std::string extension_of(std::string_view path) {
     const std::string name = fs::path(std::string(path)).filename().string();
@@ -380,6 +400,7 @@ std::expected<nlohmann::json, CommandError> new_drawing(Session& session, const 
         ++session.drawing_counter;
         std::string title = fmt::format("Drawing{}", session.drawing_counter);
         const std::size_t index = session.open_document(std::move(*drawing), title, std::nullopt);
+        show_limits_of_empty_template(session.documents[index]);
         // A template's pictures (a title block's logo) show as in any opened drawing.
         session.load_images(index);
         return nlohmann::json{{"index", index}, {"template", *template_path}, {"title", title}};

@@ -30,6 +30,10 @@ inline constexpr std::uint64_t kOpenLimit = 536870912;
 // a leading dot, nothing after the last dot) counts as dxf.
 std::string extension_of(std::string_view path);
 
+// Whether a file of this name is a drawing that saving writes back in place
+// (DXF, DWG or a DWT template); pictures and other imports are not.
+bool is_drawing_format(std::string_view path);
+
 struct SaveOptions {
     bool binary = false;
     bool portable_fonts = false;

@@ -12,6 +12,7 @@
 #include "engine/cmd/file/backup.hpp"
 #include "engine/cmd/file/io_file_hooks.hpp"
 #include "engine/session.hpp"
+#include "engine/viewport_hooks.hpp"
 
 namespace plandrix::engine::cmd::file {
 namespace {
@@ -185,6 +186,35 @@ TEST_F(FileCommandsTest, PicturesOpenUntitledSoSavingNeverOverwritesThem) {
     EXPECT_EQ(read(dir_ / "pic.svg"), svg);
 }
 
+// RECOVER keeps the path of a drawing it can write back; a picture, or a
+// drawing whose folder refuses the replacing write, comes back untitled so a
+// later QSAVE can never overwrite the source.
+TEST_F(FileCommandsTest, RecoveredSourcesThatCannotBeSavedInPlaceComeBackUntitled) {
+    auto hooks = *file_hooks::installed();
+    hooks.open = [](std::span<const std::uint8_t>, std::string_view) -> std::expected<doc::Document, std::string> {
+        return doc::Document::new_metric();
+    };
+    file_hooks::install(hooks);
+    write(dir_ / "pic.svg", "<svg/>");
+    write(dir_ / "plan.dxf", "damaged");
+    run("recover", json{{"path", path("pic.svg")}});
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+    EXPECT_EQ(error_of("qsave", json(nullptr)),
+              "invalid parameters for `qsave`: drawing has no file name yet; use saveas {path}");
+    EXPECT_EQ(read(dir_ / "pic.svg"), "<svg/>");
+    run("recover", json{{"path", path("plan.dxf")}});
+    EXPECT_EQ(session_.current_document()->path, path("plan.dxf"));
+
+    // The superuser may write anywhere; only others see a read-only folder.
+    if (::geteuid() == 0) return;
+    fs::create_directory(dir_ / "locked");
+    write(dir_ / "locked" / "plan.dxf", "damaged");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    run("recover", json{{"path", path("locked/plan.dxf")}});
+    EXPECT_EQ(session_.current_document()->path, std::nullopt);
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
 TEST_F(FileCommandsTest, ErrorsNameTheCommandAndThePath) {
     ASSERT_EQ(::mkfifo((dir_ / "pipe.dxf").c_str(), 0600), 0);
     fs::create_directory(dir_ / "folder.dxf");
@@ -234,6 +264,40 @@ TEST_F(FileCommandsTest, NewFromTemplateIsUntitledAndCloseKeepsTheCurrentOne) {
     run("close", json(nullptr));
     run("close", json{{"index", -1}});
     EXPECT_TRUE(session_.documents.empty());
+}
+
+// A template with an empty model space opens on its limits; one with
+// something drawn, or with limits that make no box, keeps the fitted view.
+TEST_F(FileCommandsTest, EmptyTemplateOpensOnItsLimits) {
+    struct Case {
+        const char* name;
+        doc::Vec3 min, max;
+        bool drawn;
+        std::optional<View> view;  // none: not the limits
+    };
+    const Case cases[] = {
+        {"a3.dxf", {0, 0, 0}, {420, 297, 0}, false, View{{210, 148.5}, 297, 0}},
+        {"flat.dxf", {-5, 2, 0}, {5, 2, 0}, false, std::nullopt},
+        {"inverted.dxf", {10, 10, 0}, {0, 0, 0}, false, std::nullopt},
+        {"drawn.dxf", {0, 0, 0}, {420, 297, 0}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        run("new", json{{"metric", true}});
+        if (c.drawn) run("line", json{{"points", {{1, 1}, {2, 2}}}});
+        DocumentEntry& entry = *session_.current_document();
+        doc::Document drawing = *entry.model;
+        drawing.header.set("LIMMIN", doc::HeaderValue::Point{c.min});
+        drawing.header.set("LIMMAX", doc::HeaderValue::Point{c.max});
+        entry.model = doc::make_shared_record<doc::Document>(std::move(drawing));
+        run("saveas", json{{"path", path(c.name)}});
+        run("new", json{{"template", path(c.name)}});
+        const View view = effective_view(*session_.current_document());
+        if (c.view) {
+            EXPECT_EQ(view, *c.view) << c.name;
+        } else {
+            EXPECT_NE(view.height, 297.0) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // RECOVER, SCRIPT and the history echo of a result's message.
 
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "doc/text.hpp"
 #include "engine/audit.hpp"
@@ -17,6 +19,8 @@
 namespace plandrix::engine::cmd::file {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::uint64_t kScriptLimit = 67108864;
 
@@ -52,6 +56,14 @@ std::expected<Source, CommandError> read_source(std::string_view command, const 
     return std::unexpected(invalid(command, "`path` or `data` (base64) is required"));
 }
 
+// Saving writes a new file beside the old one and renames it over: both the
+// file and its folder must be writable.
+bool replaceable_in_place(const std::string& path) {
+    const fs::path file(path);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return ::access(file.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 std::expected<nlohmann::json, CommandError> recover(Session& session, const nlohmann::json& params) {
@@ -77,6 +89,10 @@ std::expected<nlohmann::json, CommandError> recover(Session& session, const nloh
     const bool copy = params.is_object() && params.contains("copy") && params["copy"].is_boolean() &&
                       params["copy"].get<bool>();
     std::optional<std::string> path = copy ? std::nullopt : source->path;
+    // A later QSAVE writes to this path: a source that is no drawing (a
+    // picture) or that cannot be replaced where it lies stays untouched, and
+    // the recovered drawing is saved where the user chooses.
+    if (path && !(is_drawing_format(*path) && replaceable_in_place(*path))) path.reset();
 
     const std::size_t index = session.open_document(std::move(*drawing), std::move(title), std::move(path));
     DocumentEntry& entry = session.documents[index];
@@ -88,9 +104,6 @@ std::expected<nlohmann::json, CommandError> recover(Session& session, const nloh
     if (copy && entry.model == entry.saved_model)
         entry.saved_model = doc::make_shared_record<doc::Document>(doc::Document(*entry.model));
     if (session.settings.auditctl) cmd::audit::write_audit_log(session, outcome);
-    // A recovered drawing shows its pictures as an opened one does; loading
-    // them leaves an unmodified drawing unmodified.
-    session.load_images(index);
 
     nlohmann::json result = engine::audit::report(outcome);
     result["index"] = index;

@@ -1,5 +1,6 @@
-// Drawings made from a template or recovered load the picture files their
-// image entities name, as opened drawings do.
+// A drawing made from a template loads the picture files its image entities
+// name, as an opened drawing does. RECOVER reads only the damaged file: it
+// touches no other file, pictures included.
 
 #include <filesystem>
 #include <fstream>
@@ -71,19 +72,16 @@ protected:
     Session session_;
 };
 
-TEST_F(RecoverImagesTest, RecoveredDrawingLoadsItsImagesAndStaysUnmodified) {
-    auto recovered = session_.run_command_json("recover", json{{"path", drawing().string()}});
-    ASSERT_TRUE(recovered) << recovered.error().message();
-    expect_logo_loaded();
-    EXPECT_FALSE(modified());
-}
-
-TEST_F(RecoverImagesTest, RecoveredCopyLoadsItsImagesAndStillCountsAsChanged) {
-    auto recovered = session_.run_command_json("recover", json{{"path", drawing().string()}, {"copy", true}});
-    ASSERT_TRUE(recovered) << recovered.error().message();
-    expect_logo_loaded();
-    EXPECT_TRUE(modified());
-    EXPECT_FALSE(session_.current_document()->path);
+TEST_F(RecoverImagesTest, RecoveredDrawingsLeaveTheirPicturesUnloaded) {
+    for (const bool copy : {false, true}) {
+        auto recovered = session_.run_command_json("recover", json{{"path", drawing().string()}, {"copy", copy}});
+        ASSERT_TRUE(recovered) << recovered.error().message();
+        const DocumentEntry* entry = session_.current_document();
+        EXPECT_FALSE(entry->model->image_cache && entry->model->image_cache->contains(logo()));
+        // A copy counts as changed; a clean drawing recovered in place does not.
+        EXPECT_EQ(modified(), copy);
+        EXPECT_EQ(entry->path.has_value(), !copy);
+    }
 }
 
 TEST_F(RecoverImagesTest, DrawingFromATemplateLoadsItsImages) {
