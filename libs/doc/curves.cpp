@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "doc/key_points.hpp"
 #include "doc/mline.hpp"
 #include "geom/angle.hpp"
 #include "geom/spline_fit.hpp"
@@ -42,19 +43,13 @@ void append_open_path(std::vector<Curve>& out, const std::vector<Vec3>& points) 
 }
 
 // The four sides of a viewport's rectangle, counter-clockwise from the lower
-// left corner. fmin/fmax take the other value when one is not a number.
+// left corner.
 void append_viewport(std::vector<Curve>& out, const Viewport& vp) {
-    const Vec2 c = vp.center.xy();
-    const Vec2 half{vp.width * 0.5, vp.height * 0.5};
-    const Vec2 lo = c - half;
-    const Vec2 hi = c + half;
-    const Vec2 mn{std::fmin(lo.x, hi.x), std::fmin(lo.y, hi.y)};
-    const Vec2 mx{std::fmax(lo.x, hi.x), std::fmax(lo.y, hi.y)};
-    const Vec2 c0{mn.x, mn.y}, c1{mx.x, mn.y}, c2{mx.x, mx.y}, c3{mn.x, mx.y};
-    out.push_back(line(c0, c1));
-    out.push_back(line(c1, c2));
-    out.push_back(line(c2, c3));
-    out.push_back(line(c3, c0));
+    const std::array<Vec2, 4> c = viewport_corners(vp);
+    out.push_back(line(c[0], c[1]));
+    out.push_back(line(c[1], c[2]));
+    out.push_back(line(c[2], c[3]));
+    out.push_back(line(c[3], c[0]));
 }
 
 }  // namespace
