@@ -101,11 +101,8 @@ doc::Vec2 header_grid_unit(const doc::Header& header) {
 }
 
 SnapSettings Session::snap_settings() const {
-    if (const DocumentEntry* entry = current_document()) {
-        const doc::Header& header = entry->model->header;
-        return SnapSettings::from_drafting(settings, header_snap_unit(header), header_grid_unit(header));
-    }
-    return SnapSettings::from_drafting(settings, settings.snapunit, settings.gridunit);
+    const DraftingSettings in_force = current_drafting_settings();
+    return SnapSettings::from_drafting(in_force, in_force.snapunit, in_force.gridunit);
 }
 
 std::pair<doc::Vec2, double> snap_frame(const doc::Document& document) {

@@ -376,6 +376,13 @@ public:
     std::vector<std::string> recent_commands(std::size_t limit) const;
     // The documents, prompt, running command, selection and settings as JSON.
     nlohmann::json state_summary() const;
+    // The key points (grips) of the current document's object with this
+    // handle, looked for in model space, then in every block definition in
+    // the order of the block list; "no such object" when it is nowhere.
+    std::expected<std::vector<doc::Vec2>, CommandError> key_points_of(doc::Handle handle) const;
+    // A copy of the session's drafting settings whose snapunit and gridunit
+    // are the current drawing's (the session's own without one).
+    DraftingSettings current_drafting_settings() const;
 
     // --- Tiled viewports -----------------------------------------------------
 

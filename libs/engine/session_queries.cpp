@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "doc/key_points.hpp"
 #include "doc/text.hpp"
 #include "engine/registry.hpp"
 #include "engine/session.hpp"
-#include "engine/settings_json_hooks.hpp"
+#include "engine/drafting_settings_json.hpp"
+#include "engine/grid_snap.hpp"
 #include "engine/viewport_hooks.hpp"
 
 namespace plandrix::engine {
@@ -68,7 +70,29 @@ nlohmann::json Session::state_summary() const {
     out["prompt"] = ui_state();
     out["running"] = active ? json(active->name) : json(nullptr);
     out["selection"] = std::move(selection_json);
-    out["settings"] = drafting_settings_json(snap_settings());
+    out["settings"] = drafting_settings_json(current_drafting_settings());
+    return out;
+}
+
+std::expected<std::vector<doc::Vec2>, CommandError> Session::key_points_of(doc::Handle handle) const {
+    const DocumentEntry* entry = current_document();
+    if (entry == nullptr) return std::unexpected(CommandError::no_document());
+    const doc::Document& model = *entry->model;
+    if (const doc::Shared<doc::Entity>* found = model.model.get(handle)) return doc::key_points((*found)->kind);
+    for (const auto& [name, block] : model.blocks) {
+        if (block == nullptr) continue;
+        if (const doc::Shared<doc::Entity>* found = block->entities.get(handle)) return doc::key_points((*found)->kind);
+    }
+    return std::unexpected(CommandError::plain("no such object"));
+}
+
+DraftingSettings Session::current_drafting_settings() const {
+    DraftingSettings out = settings;
+    if (const DocumentEntry* entry = current_document()) {
+        // Snap and grid spacing belong to the drawing.
+        out.snapunit = header_snap_unit(entry->model->header);
+        out.gridunit = header_grid_unit(entry->model->header);
+    }
     return out;
 }
 
