@@ -519,18 +519,11 @@ void block_cycles(Document& doc, std::vector<AuditIssue>& out) {
     }
 }
 
-// Groups do not record their member handles yet: this accessor is the seam
-// where the group record will answer, and until then there is nothing to
-// check.
-std::vector<Handle>* group_members(doc::ObjectGroup&) { return nullptr; }
-
 void groups_and_constraints(Document& doc, std::vector<AuditIssue>& out) {
     const std::unordered_set<std::uint64_t> handles = all_handles(doc);
     for (doc::ObjectGroup& group : doc.groups) {
-        std::vector<Handle>* members = group_members(group);
-        if (members == nullptr) continue;
         const std::size_t removed =
-            std::erase_if(*members, [&](Handle h) { return !handles.contains(h.value); });
+            std::erase_if(group.members, [&](Handle h) { return !handles.contains(h.value); });
         if (removed == 0) continue;
         out.push_back(AuditIssue::make("danglingReference", "groups", std::nullopt,
                                        fmt::format("group {} lists {} object{} exist", in_quotes(group.name), removed,

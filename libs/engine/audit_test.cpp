@@ -301,6 +301,26 @@ TEST(Audit, ConstraintsOnMissingObjectsAreDropped) {
     EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 8, 9}));
 }
 
+TEST(Audit, GroupMembersThatDoNotExistAreRemoved) {
+    Document d;
+    d.model.insert(object(0x21, line(0)));
+    block(d, "B").insert(object(0x30, line(1)));
+    d.handle_seed = 0x100;
+    auto group = [](std::string name, std::vector<std::uint64_t> handles) {
+        doc::ObjectGroup g;
+        g.name = std::move(name);
+        for (std::uint64_t h : handles) g.members.push_back(Handle{h});
+        return g;
+    };
+    d.groups = {group("Doors", {0x21, 0x22}), group("Whole", {0x21, 0x30}), group("*A1", {0x40, 0x21, 0x41})};
+    EXPECT_THAT(lines_of(audit::check_drawing(d)),
+                ElementsAre("groups: group \"Doors\" lists 1 object that doesn't exist (removed from the group)",
+                            "groups: group \"*A1\" lists 2 objects that don't exist (removed from the group)"));
+    EXPECT_EQ(d.groups[0].members, std::vector<Handle>{Handle{0x21}});
+    EXPECT_EQ(d.groups[1].members, (std::vector<Handle>{Handle{0x21}, Handle{0x30}}));
+    EXPECT_EQ(d.groups[2].members, std::vector<Handle>{Handle{0x21}});
+}
+
 TEST(AuditReport, TextAndObject) {
     const AuditIssue layer = AuditIssue::make("missingLayer", "tables", std::nullopt,
                                               "layer \"Walls\" is used by objects but doesn't exist",

@@ -425,6 +425,9 @@ public:
     // there are at least two.
     std::vector<doc::Handle> cycling_candidates(doc::Vec2 point) const;
     void set_marked_handles(std::vector<doc::Handle> handles);
+    // Dissolves the groups that hold any of the objects (the objects stay)
+    // and writes "Group {name} ungrouped." for each, in list order.
+    std::expected<bool, CommandError> report_ungroup(const std::vector<doc::Handle>& handles);
 
     // --- Running commands from JSON and new entities ----------------------
 

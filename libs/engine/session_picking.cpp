@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "doc/text.hpp"
+#include "engine/cmd/group/groups.hpp"
+#include "engine/cmd/modify/group_hooks.hpp"
 #include "engine/entity_lookup.hpp"
 #include "engine/picking.hpp"
 #include "engine/prompt_selection.hpp"
@@ -196,6 +198,14 @@ std::vector<doc::Handle> Session::cycling_candidates(doc::Vec2 point) const {
 
 void Session::set_marked_handles(std::vector<doc::Handle> handles) {
     if (DocumentEntry* entry = current_document()) entry->marked_handles = std::move(handles);
+}
+
+std::expected<bool, CommandError> Session::report_ungroup(const std::vector<doc::Handle>& handles) {
+    const DocumentEntry* entry = current_document();
+    if (entry == nullptr || entry->model == nullptr) return std::unexpected(CommandError::no_document());
+    const auto positions = cmd::groups::groups_holding(*entry->model, handles);
+    if (auto done = cmd::modify::groups::ungroup_groups(*this, positions); !done) return std::unexpected(done.error());
+    return true;
 }
 
 }  // namespace plandrix::engine

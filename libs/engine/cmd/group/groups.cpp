@@ -262,6 +262,17 @@ std::expected<json, CommandError> run_group(Session& session, const json& params
     return json{{"name", *created}, {"members", members}};
 }
 
+std::vector<std::size_t> groups_holding(const doc::Document& document, const std::vector<doc::Handle>& handles) {
+    const std::unordered_set<doc::Handle> wanted(handles.begin(), handles.end());
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < document.groups.size(); ++i) {
+        const auto& members = document.groups[i].members;
+        if (std::any_of(members.begin(), members.end(), [&](doc::Handle h) { return wanted.contains(h); }))
+            positions.push_back(i);
+    }
+    return positions;
+}
+
 std::expected<json, CommandError> run_ungroup(Session& session, const json& params) {
     auto model = current_model(session);
     if (!model) return std::unexpected(model.error());
@@ -294,12 +305,7 @@ std::expected<json, CommandError> run_ungroup(Session& session, const json& para
     } else {
         auto handles = handles_param(session, params);
         if (!handles) return std::unexpected(handles.error());
-        const std::unordered_set<doc::Handle> wanted(handles->begin(), handles->end());
-        for (std::size_t i = 0; i < d.groups.size(); ++i) {
-            const auto& members = d.groups[i].members;
-            if (std::any_of(members.begin(), members.end(), [&](doc::Handle h) { return wanted.contains(h); }))
-                positions.push_back(i);
-        }
+        positions = groups_holding(d, *handles);
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());

@@ -55,6 +55,8 @@ std::expected<void, CommandError> rename_group(Session& session, std::size_t pos
 // Deletes the groups at the positions (ascending, no repeats); answers their
 // names in list order.
 std::vector<std::string> delete_groups(Session& session, const std::vector<std::size_t>& positions);
+// The positions (ascending) of the groups that hold any of the handles.
+std::vector<std::size_t> groups_holding(const doc::Document& document, const std::vector<doc::Handle>& handles);
 
 // Writes the group listing to the command history.
 void group_list_lines(Session& session);

@@ -5,6 +5,7 @@
 
 #include "doc/text.hpp"
 #include "engine/cmd/edit/clipboard.hpp"
+#include "engine/cmd/layer/layer_previous.hpp"
 #include "engine/json_params.hpp"
 #include "engine/session.hpp"
 
@@ -24,11 +25,6 @@ std::expected<std::vector<std::string>, CommandError> target_layers(Session& ses
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
-}
-
-void save_layer_previous(doc::Document& /*d*/) {
-    // The snapshot is the layer table in its JSON form, which the JSON views
-    // of the model provide; until they do, LAYERP has nothing to restore.
 }
 
 std::expected<json, CommandError> layer_quick_action(Session& session, const json& params, LayerQuickAction action) {
@@ -92,6 +88,7 @@ CommandList quick_action_commands() {
         spec.records_undo = true;
         out.push_back(std::move(spec));
     }
+    out.push_back(layerp_row());
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Quick layer actions through objects: freeze, turn off, lock or unlock the
-// layers of the given objects.
+// layers of the given objects; each first keeps the layer table for LAYERP.
 
 #include <cstdint>
 #include <expected>
@@ -20,9 +20,6 @@ namespace plandrix::engine::cmd::layer {
 // in model space or a layout, sorted by bytes, exact repeats removed.
 std::expected<std::vector<std::string>, CommandError> target_layers(Session& session, const nlohmann::json& params);
 
-// Keeps the layer table for LAYERP to restore.
-void save_layer_previous(doc::Document& d);
-
 enum class LayerQuickAction : std::uint8_t { Freeze, Off, Lock, Unlock };
 
 // Applies the action to the layers of the given objects, never leaving the
@@ -30,7 +27,8 @@ enum class LayerQuickAction : std::uint8_t { Freeze, Off, Lock, Unlock };
 std::expected<nlohmann::json, CommandError> layer_quick_action(Session& session, const nlohmann::json& params,
                                                                LayerQuickAction action);
 
-// The layfrz, layoff, laylck and layulk rows.
+// The layfrz, layoff, laylck and layulk rows, then layerp, which puts back
+// the layer table they replaced.
 CommandList quick_action_commands();
 
 }  // namespace plandrix::engine::cmd::layer

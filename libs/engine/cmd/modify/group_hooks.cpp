@@ -1,7 +1,5 @@
 #include "engine/cmd/modify/group_hooks.hpp"
 
-#include <algorithm>
-
 #include "doc/document.hpp"
 #include "engine/cmd/group/groups.hpp"
 #include "engine/session.hpp"
@@ -21,16 +19,7 @@ StepResult ungroup_start(Session& session) {
     if (entry == nullptr || entry->model == nullptr) return StepOutcome::Continue;
     const std::vector<doc::Handle> selection = entry->selection;
     if (selection.empty() || !session.settings.pickfirst) return StepOutcome::Continue;
-    std::vector<std::size_t> positions;
-    const auto& groups = entry->model->groups;
-    for (const doc::Handle h : selection) {
-        for (std::size_t p = 0; p < groups.size(); ++p) {
-            const auto& members = groups[p].members;
-            if (std::find(members.begin(), members.end(), h) != members.end()) positions.push_back(p);
-        }
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    const std::vector<std::size_t> positions = cmd::groups::groups_holding(*entry->model, selection);
     if (positions.empty()) return StepOutcome::Continue;
     session.set_selection({});
     if (auto done = ungroup_groups(session, positions); !done) return std::unexpected(done.error());

@@ -58,6 +58,42 @@ TEST_F(GroupHooksTest, TypedUngroupActsOnThePreselectionWithoutAPrompt) {
     EXPECT_TRUE(session.current_document()->selection.empty());
 }
 
+TEST_F(GroupHooksTest, ReportUngroupDissolvesTheGroupsOfTheObjects) {
+    struct Case {
+        std::vector<doc::Handle> handles;
+        std::vector<std::string> left;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"First", "Second", "Third"}, {}},
+        {{loose}, {"First", "Second", "Third"}, {}},
+        {{b}, {"Second", "Third"}, {"Group First ungrouped."}},
+        // One object in two groups: both go, reported in list order.
+        {{a}, {"Second"}, {"Group First ungrouped.", "Group Third ungrouped."}},
+        {{c, loose, b, c}, {"Third"}, {"Group First ungrouped.", "Group Second ungrouped."}},
+    };
+    const auto groups = model().groups;
+    for (const Case& row : cases) {
+        writable().groups = groups;
+        session.set_selection({loose});
+        const std::size_t before = session.history_lines.size();
+        auto r = session.report_ungroup(row.handles);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(*r);
+        EXPECT_EQ(names(), row.left);
+        const std::vector<std::string> lines(session.history_lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                             session.history_lines.end());
+        EXPECT_EQ(lines, row.lines);
+        // The objects stay, and so does the selection.
+        EXPECT_TRUE(exists(a) && exists(b) && exists(c));
+        EXPECT_EQ(session.current_document()->selection, (std::vector<doc::Handle>{loose}));
+    }
+    Session empty;
+    auto r = empty.report_ungroup({a});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), CommandError::no_document());
+}
+
 TEST_F(GroupHooksTest, NamesInAnyState) {
     // DIST's measuring steps are not here yet; its name is.
     struct Dist final : inquiry::DistCommand {
