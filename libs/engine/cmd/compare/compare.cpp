@@ -12,6 +12,7 @@
 #include "engine/cmd/compare/export.hpp"
 #include "engine/cmd/file/atomic.hpp"
 #include "engine/cmd/file/read_file.hpp"
+#include "engine/cmd/rows.hpp"
 #include "engine/file_hooks.hpp"
 #include "engine/interactive.hpp"
 #include "engine/session.hpp"
@@ -327,14 +328,8 @@ std::expected<nlohmann::json, CommandError> step_region(Session& session, int di
 CommandList commands() {
     const auto row = [](std::string name, std::string label, std::vector<std::string> menu, std::string params_doc,
                         CommandRun run) {
-        CommandSpec spec;
-        spec.name = std::move(name);
-        spec.label = std::move(label);
-        spec.menu_path = std::move(menu);
-        spec.params_doc = std::move(params_doc);
-        spec.guard = &require_document;
-        spec.run = std::move(run);
-        return spec;
+        return document_row(std::move(name), std::move(label), std::move(menu), {}, std::move(params_doc),
+                            std::move(run), {});
     };
     CommandList list;
     list.push_back(row("compare", "Compare Drawings...", {"Tools", "Compare Drawings..."},

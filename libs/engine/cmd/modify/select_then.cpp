@@ -78,9 +78,7 @@ bool closable(const doc::EntityKind& kind, bool& ellipse) {
 
 std::int64_t header_int(const Session& session, std::string_view name) {
     const DocumentEntry* entry = session.current_document();
-    if (entry == nullptr || entry->model == nullptr) return 0;
-    const doc::HeaderValue* v = entry->model->header.get(name);
-    return v != nullptr ? v->as_i64().value_or(0) : 0;
+    return entry != nullptr && entry->model != nullptr ? entry->model->header.get_i64(name, 0) : 0;
 }
 
 }  // namespace
